@@ -1,0 +1,47 @@
+#pragma once
+// The error value of every fallible launcher operation: a chain of messages,
+// outermost first, shown either whole (joined by ": ") or as its outermost text.
+
+#include <expected>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+class AppError {
+ public:
+  // A message of the launcher's own, without a cause.
+  static AppError message(std::string text);
+  // An error from below (system, parser, library), shown with its own text.
+  static AppError system(const std::error_code& code);
+  static AppError from_errno(int error_number);
+
+  // Puts a context text in front of this error; the cause stays behind it.
+  AppError context(std::string text) &&;
+  AppError context(std::string text) const&;
+
+  std::string whole() const;
+  const std::string& outermost() const { return chain_.front(); }
+  const std::vector<std::string>& chain() const { return chain_; }
+
+  bool operator==(const AppError&) const = default;
+
+ private:
+  explicit AppError(std::string text) : chain_{std::move(text)} {}
+  std::vector<std::string> chain_;  // never empty
+};
+
+template <class T>
+using Result = std::expected<T, AppError>;
+using Status = std::expected<void, AppError>;
+
+inline std::unexpected<AppError> fail(std::string text) {
+  return std::unexpected(AppError::message(std::move(text)));
+}
+
+// Adds a context text in front of a failed result, passing success through.
+template <class T>
+Result<T> with_context(Result<T> result, std::string text) {
+  if (!result) return std::unexpected(std::move(result.error()).context(std::move(text)));
+  return result;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// File primitives with system error codes: whole-file reads and the temporary
+// file that is written, flushed and renamed over its target in one step.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <expected>
+
+namespace platform {
+
+// Reads a whole file. A missing file or folder on its path gives
+// std::errc::no_such_file_or_directory or std::errc::not_a_directory.
+std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path);
+
+bool is_missing_path_error(const std::error_code& code);
+
+inline constexpr unsigned kPublicFileMode = 0644;
+inline constexpr unsigned kSecretFileMode = 0600;
+
+// A new file named ".tmp" and six random letters or digits in a folder. It is
+// deleted when dropped unless it was renamed over its target.
+class TempFile {
+ public:
+  static std::expected<TempFile, std::error_code> create_in(const std::filesystem::path& folder,
+                                                            unsigned mode = kPublicFileMode);
+  TempFile(TempFile&& other) noexcept;
+  TempFile& operator=(TempFile&&) = delete;
+  TempFile(const TempFile&) = delete;
+  ~TempFile();
+
+  const std::filesystem::path& path() const { return path_; }
+  std::expected<void, std::error_code> write(std::string_view bytes);
+  // Flushes the file's contents to the storage device.
+  std::expected<void, std::error_code> flush();
+  // Renames the file over `target`, replacing it in one step.
+  std::expected<void, std::error_code> commit(const std::filesystem::path& target);
+
+ private:
+  TempFile(std::filesystem::path path, int descriptor) : path_(std::move(path)), fd_(descriptor) {}
+  void discard() noexcept;
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/files.hpp"
+#include "platform/system.hpp"
+
+namespace platform {
+
+namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+}  // namespace
+
+std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(last_error());
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const auto error = last_error();
+      ::close(fd);
+      return std::unexpected(error);
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+bool is_missing_path_error(const std::error_code& code) {
+  return code == std::errc::no_such_file_or_directory || code == std::errc::not_a_directory;
+}
+
+std::expected<TempFile, std::error_code> TempFile::create_in(const std::filesystem::path& folder,
+                                                             unsigned mode) {
+  // A taken name is retried with a fresh one; a hundred collisions in a row
+  // means something else is wrong.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto suffix = random_alphanumeric(6);
+    if (!suffix) return std::unexpected(std::make_error_code(std::errc::io_error));
+    auto path = folder / (".tmp" + *suffix);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd >= 0) {
+      // The umask must not widen or narrow what the caller asked for.
+      ::fchmod(fd, static_cast<mode_t>(mode));
+      return TempFile(std::move(path), fd);
+    }
+    if (errno != EEXIST) return std::unexpected(last_error());
+  }
+  return std::unexpected(std::make_error_code(std::errc::file_exists));
+}
+
+TempFile::TempFile(TempFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_), committed_(other.committed_) {
+  other.fd_ = -1;
+  other.committed_ = true;
+}
+
+TempFile::~TempFile() { discard(); }
+
+void TempFile::discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!committed_) ::unlink(path_.c_str());
+  committed_ = true;
+}
+
+std::expected<void, std::error_code> TempFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return {};
+}
+
+std::expected<void, std::error_code> TempFile::flush() {
+  if (::fsync(fd_) != 0) return std::unexpected(last_error());
+  return {};
+}
+
+std::expected<void, std::error_code> TempFile::commit(const std::filesystem::path& target) {
+  if (::rename(path_.c_str(), target.c_str()) != 0) return std::unexpected(last_error());
+  committed_ = true;
+  ::close(fd_);
+  fd_ = -1;
+  return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include "platform/platform.hpp"
+
+#include <vector>
+
+namespace platform {
+
+Platform windows_x64() {
+  return Platform{
+      .path_rules = PathRules::windows,
+      .launcher_file_fallback = "HarborLauncher.exe",
+      .minecraft_parent_env = "APPDATA",
+      .game_java_file = "javaw.exe",
+      .console_java_file = "java.exe",
+      .java_home_relative = "bin/javaw.exe",
+      .data_root_env = "LOCALAPPDATA",
+  };
+}
+
+Platform linux_x64() {
+  return Platform{
+      .path_rules = PathRules::posix,
+      .launcher_file_fallback = "HarborLauncher",
+      .minecraft_parent_env = "HOME",
+      .game_java_file = "java",
+      .console_java_file = "java",
+      .java_home_relative = "bin/java",
+      .data_root_env = "LOCALAPPDATA",
+  };
+}
+
+const Platform& host() {
+  static const Platform record = linux_x64();
+  return record;
+}
+
+namespace {
+
+bool is_separator(PathRules rules, char c) {
+  return c == '/' || (rules == PathRules::windows && c == '\\');
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::vector<std::string_view> components(PathRules rules, std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || is_separator(rules, text[i])) {
+      if (i > start) parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool is_absolute_path(PathRules rules, std::string_view text) {
+  if (rules == PathRules::posix) return !text.empty() && text.front() == '/';
+  if (text.size() >= 3 && is_ascii_letter(text[0]) && text[1] == ':' &&
+      is_separator(rules, text[2])) {
+    return true;
+  }
+  return text.starts_with("\\\\");
+}
+
+bool same_path_components(PathRules rules, std::string_view a, std::string_view b) {
+  // A leading separator is part of what the path means, so keep it apart.
+  const bool a_rooted = !a.empty() && is_separator(rules, a.front());
+  const bool b_rooted = !b.empty() && is_separator(rules, b.front());
+  return a_rooted == b_rooted && components(rules, a) == components(rules, b);
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+// The facts of an operating system that the launcher's logic treats as data.
+// The logic never asks which system it runs on; it is handed one of these.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// How a path written as text is judged absolute and split into components.
+enum class PathRules { windows, posix };
+
+struct Platform {
+  PathRules path_rules;
+  // Name of the launcher's own file when the running executable cannot be found.
+  std::string launcher_file_fallback;
+  // Environment variable whose folder holds the default ".minecraft" folder.
+  std::string minecraft_parent_env;
+  // The Java executable the game runs under, and the console variant.
+  std::string game_java_file;
+  std::string console_java_file;
+  // Path of the game's Java below JAVA_HOME, written with forward slashes.
+  std::string java_home_relative;
+  // Environment variable naming the per-user data root (LOCALAPPDATA on Windows).
+  std::string data_root_env;
+};
+
+Platform windows_x64();
+Platform linux_x64();
+// The record of the system this binary was built for.
+const Platform& host();
+
+// True when `text` is an absolute path under the given rules. Windows: a drive
+// letter, a colon and a separator, or a path that begins with two backslashes.
+bool is_absolute_path(PathRules rules, std::string_view text);
+
+// Compares two paths component by component, case-sensitively, so that a
+// trailing separator or a doubled one makes no difference.
+bool same_path_components(PathRules rules, std::string_view a, std::string_view b);
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/system.hpp"
+
+namespace platform {
+
+Status secure_random_bytes(std::span<std::uint8_t> out) {
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    const ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(AppError::from_errno(errno));
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return {};
+}
+
+Result<std::string> random_alphanumeric(std::size_t count) {
+  static constexpr std::string_view alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // 248 is the largest multiple of 62 below 256: bytes above it are redrawn
+  // so that every character is equally likely.
+  constexpr std::uint8_t limit = 248;
+  std::string text;
+  std::vector<std::uint8_t> pool(count * 2 + 8);
+  while (text.size() < count) {
+    if (auto drawn = secure_random_bytes(pool); !drawn) return std::unexpected(drawn.error());
+    for (std::uint8_t byte : pool) {
+      if (byte < limit && text.size() < count) text.push_back(alphabet[byte % alphabet.size()]);
+    }
+  }
+  return text;
+}
+
+namespace {
+
+class SystemClock final : public Clock {
+ public:
+  MonotonicInstant monotonic_now() const override { return std::chrono::steady_clock::now(); }
+  WallInstant wall_now() const override { return std::chrono::system_clock::now(); }
+};
+
+class ProcessEnvironment final : public Environment {
+ public:
+  std::optional<std::string> get(const std::string& name) const override {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::string(value);
+  }
+};
+
+}  // namespace
+
+const Clock& system_clock() {
+  static const SystemClock clock;
+  return clock;
+}
+
+const Environment& process_environment() {
+  static const ProcessEnvironment environment;
+  return environment;
+}
+
+std::optional<std::filesystem::path> current_executable_path() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || path.empty()) return std::nullopt;
+  return path;
+}
+
+bool is_regular_file_following_links(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::status(path, error));
+}
+
+bool is_real_directory(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
+}
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+#pragma once
+// The one strict way records are read from JSON values. A record is an
+// object (unknown members skipped) or an array of its member values in
+// declaration order. Integers are kept apart from floats, null is a value of
+// its own, and the first problem found is the record's error.
+//
+//   Result<Published> read_record(const JsonValue& v, std::type_identity<Published>) {
+//     Published out;
+//     RecordReader reader(v, "Published", 3);
+//     reader.required("sha256", out.sha256);
+//     reader.required("bytes", out.bytes);
+//     reader.optional("revision", out.revision);
+//     return reader.finish(std::move(out));
+//   }
+
+#include <concepts>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "storage/json.hpp"
+
+namespace storage {
+
+// "string \"x\"", "integer `5`", "map" …: how a value is named in errors.
+std::string describe_json(const JsonValue& value);
+AppError invalid_type(const JsonValue& value, std::string_view expected);
+AppError invalid_integer(const JsonValue& value, std::string_view expected);
+
+// Records are found by argument-dependent lookup of this function.
+template <class T>
+concept JsonRecord = requires(const JsonValue& value) {
+  { read_record(value, std::type_identity<T>{}) } -> std::same_as<Result<T>>;
+};
+
+Status read_value(const JsonValue& value, std::string& out);
+Status read_value(const JsonValue& value, bool& out);
+Status read_value(const JsonValue& value, std::filesystem::path& out);
+
+template <std::integral T>
+  requires(!std::same_as<T, bool>)
+Status read_value(const JsonValue& value, T& out) {
+  static const std::string expected =
+      (std::is_signed_v<T> ? "i" : "u") + std::to_string(sizeof(T) * 8);
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+      return std::unexpected(invalid_integer(value, expected));
+    }
+    out = static_cast<T>(number);
+    return {};
+  }
+  if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if constexpr (std::is_unsigned_v<T>) {
+      return std::unexpected(invalid_integer(value, expected));
+    } else {
+      if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max()) {
+        return std::unexpected(invalid_integer(value, expected));
+      }
+      out = static_cast<T>(number);
+      return {};
+    }
+  }
+  return std::unexpected(invalid_type(value, expected));
+}
+
+template <JsonRecord T>
+Status read_value(const JsonValue& value, T& out) {
+  auto record = read_record(value, std::type_identity<T>{});
+  if (!record) return std::unexpected(record.error());
+  out = std::move(*record);
+  return {};
+}
+
+template <class T>
+Status read_value(const JsonValue& value, std::vector<T>& out) {
+  if (!value.is_array()) return std::unexpected(invalid_type(value, "a sequence"));
+  out.clear();
+  out.reserve(value.size());
+  for (const auto& element : value) {
+    T item{};
+    if (auto read = read_value(element, item); !read) return read;
+    out.push_back(std::move(item));
+  }
+  return {};
+}
+
+// A free value is taken as it is.
+inline Status read_value(const JsonValue& value, JsonValue& out) {
+  out = value;
+  return {};
+}
+
+class RecordReader {
+ public:
+  // `name` is the record's type name as errors show it ("struct Published").
+  RecordReader(const JsonValue& value, std::string_view name, std::size_t member_count);
+
+  // A member that must be present and not null.
+  template <class T>
+  void required(std::string_view key, T& out) {
+    if (const JsonValue* member = next(key)) {
+      store(read_value(*member, out));
+    } else if (ok()) {
+      missing(key);
+    }
+  }
+
+  // A member that may be missing or null; either leaves it absent.
+  template <class T>
+  void optional(std::string_view key, std::optional<T>& out) {
+    out.reset();
+    const JsonValue* member = next(key);
+    if (member == nullptr || member->is_null()) return;
+    T value{};
+    if (store(read_value(*member, value))) out = std::move(value);
+  }
+
+  // A member that may be missing (it keeps the value `out` already holds) but
+  // must have its type when present; null is refused.
+  template <class T>
+  void defaulted(std::string_view key, T& out) {
+    if (const JsonValue* member = next(key)) store(read_value(*member, out));
+  }
+
+  template <class T>
+  Result<T> finish(T record) {
+    check_length();
+    if (!ok()) return std::unexpected(*error_);
+    return record;
+  }
+
+ private:
+  const JsonValue* next(std::string_view key);
+  bool store(const Status& status);
+  bool ok() const { return !error_.has_value(); }
+  void missing(std::string_view key);
+  void check_length();
+
+  const JsonValue& value_;
+  std::string name_;
+  std::size_t member_count_;
+  std::size_t position_ = 0;
+  std::optional<AppError> error_;
+};
+
+// Parses text and reads one record from it.
+template <class T>
+Result<T> parse_record(std::string_view text) {
+  auto value = parse_json(text);
+  if (!value) return std::unexpected(value.error());
+  T out{};
+  if (auto read = read_value(*value, out); !read) return std::unexpected(read.error());
+  return out;
+}
+
+}  // namespace storage
