@@ -68,18 +68,20 @@ bool RecordReader::store(const Status& status) {
 
 void RecordReader::missing(std::string_view key) {
   if (value_.is_array()) {
-    error_ = AppError::message(fmt::format("invalid length {}, expected {} with {} elements",
-                                           value_.size(), name_, member_count_));
+    error_ = wrong_length();
   } else {
     error_ = AppError::message(fmt::format("missing field `{}`", key));
   }
 }
 
 void RecordReader::check_length() {
-  if (ok() && value_.is_array() && value_.size() > member_count_) {
-    error_ = AppError::message(fmt::format("invalid length {}, expected {} with {} elements",
-                                           value_.size(), name_, member_count_));
-  }
+  if (ok() && value_.is_array() && value_.size() > member_count_) error_ = wrong_length();
+}
+
+AppError RecordReader::wrong_length() const {
+  return AppError::message(fmt::format("invalid length {}, expected {} with {} {}", value_.size(),
+                                       name_, member_count_,
+                                       member_count_ == 1 ? "element" : "elements"));
 }
 
 }  // namespace storage

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,19 @@ Status read_value(const JsonValue& value, std::vector<T>& out) {
   return {};
 }
 
+// An object whose member names are the keys; kept ordered by name.
+template <class T>
+Status read_value(const JsonValue& value, std::map<std::string, T>& out) {
+  if (!value.is_object()) return std::unexpected(invalid_type(value, "a map"));
+  out.clear();
+  for (const auto& [name, element] : value.items()) {
+    T item{};
+    if (auto read = read_value(element, item); !read) return read;
+    out.emplace(name, std::move(item));
+  }
+  return {};
+}
+
 // A free value is taken as it is.
 inline Status read_value(const JsonValue& value, JsonValue& out) {
   out = value;
@@ -142,6 +156,7 @@ class RecordReader {
   bool ok() const { return !error_.has_value(); }
   void missing(std::string_view key);
   void check_length();
+  AppError wrong_length() const;
 
   const JsonValue& value_;
   std::string name_;
