@@ -110,6 +110,10 @@ Result<JsonValue> parse_json(std::string_view text) {
 }
 
 Result<std::string> to_compact_json(const JsonValue& value) { return dump(value, -1); }
+std::string to_compact_json_lossy(const JsonValue& value) {
+  return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
 Result<std::string> to_pretty_json(const JsonValue& value) { return dump(value, 2); }
 Result<std::string> to_pretty_json(const OrderedJson& value) { return dump(value, 2); }
 

@@ -23,6 +23,9 @@ Result<JsonValue> parse_json(std::string_view text);
 
 // Compact text for replies. Text that is not valid UTF-8 is an error.
 Result<std::string> to_compact_json(const JsonValue& value);
+// Compact text that never fails: bytes that are not UTF-8 (a file name, say)
+// become U+FFFD. For replies, which must always be sent.
+std::string to_compact_json_lossy(const JsonValue& value);
 
 // The one pretty form of stored files: two-space indentation, minimal
 // escapes, no final newline.
