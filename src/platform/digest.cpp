@@ -93,7 +93,7 @@ Result<std::optional<FileDigest>> digest_file(const std::filesystem::path& path,
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::unexpected(AppError::from_errno(errno));
   FileDigest result{.length = static_cast<std::uint64_t>(info.st_size), .hex = std::nullopt};
-  if (!S_ISREG(info.st_mode) || result.length > length_limit) return std::optional(result);
+  if (result.length > length_limit) return std::optional(result);
 
   Hasher hasher(kind);
   // The limit plus one byte: a file that grew since fstat shows as different.
