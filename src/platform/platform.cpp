@@ -13,6 +13,15 @@ Platform windows_x64() {
       .console_java_file = "java.exe",
       .java_home_relative = "bin/javaw.exe",
       .data_root_env = "LOCALAPPDATA",
+      .rules_os_name = "windows",
+      .rules_arch_names = {"x86_64", "amd64", "x64"},
+      .rules_os_version = "10.0",
+      .natives_key = "windows",
+      .natives_arch = "64",
+      .native_library_suffix = ".dll",
+      .path_list_separator = ';',
+      .path_list_quoting = true,
+      .java_runtime_platform = "windows-x64",
   };
 }
 
@@ -25,6 +34,16 @@ Platform linux_x64() {
       .console_java_file = "java",
       .java_home_relative = "bin/java",
       .data_root_env = "LOCALAPPDATA",
+      .rules_os_name = "linux",
+      .rules_arch_names = {"x86_64", "amd64", "x64"},
+      // The kernel series of the systems the Linux build is made for.
+      .rules_os_version = "6.1",
+      .natives_key = "linux",
+      .natives_arch = "64",
+      .native_library_suffix = ".so",
+      .path_list_separator = ':',
+      .path_list_quoting = false,
+      .java_runtime_platform = "linux",
   };
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +24,23 @@ struct Platform {
   std::string java_home_relative;
   // Environment variable naming the per-user data root (LOCALAPPDATA on Windows).
   std::string data_root_env;
+  // What the "os" test of a game profile's rules compares with: the system's
+  // name, the names of its processor architecture and its version text.
+  std::string rules_os_name;
+  std::vector<std::string> rules_arch_names;
+  std::string rules_os_version;
+  // Member of a library's "natives" object that names this system's natives
+  // classifier, and the value of "${arch}" in it.
+  std::string natives_key;
+  std::string natives_arch;
+  // File ending of the native libraries the game loads, in lower case.
+  std::string native_library_suffix;
+  // Path lists (the Java classpath, PATH): the separator, and whether an entry
+  // holding the separator is wrapped in double quotes (else it cannot be written).
+  char path_list_separator;
+  bool path_list_quoting;
+  // Folder name of this system's builds in Mojang's Java runtime layout.
+  std::string java_runtime_platform;
 };
 
 Platform windows_x64();
