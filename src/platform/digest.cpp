@@ -22,17 +22,6 @@ const EVP_MD* algorithm(DigestKind kind) {
   return EVP_sha1();
 }
 
-std::string to_hex(const unsigned char* bytes, unsigned length) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(length * 2);
-  for (unsigned i = 0; i < length; ++i) {
-    text.push_back(digits[bytes[i] >> 4]);
-    text.push_back(digits[bytes[i] & 0x0f]);
-  }
-  return text;
-}
-
 }  // namespace
 
 struct Hasher::State {
@@ -61,13 +50,24 @@ std::string Hasher::hex() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
   EVP_DigestFinal_ex(state_->context, digest, &length);
-  return to_hex(digest, length);
+  return to_lower_hex(std::span<const std::uint8_t>(digest, length));
 }
 
 std::string hex_digest(DigestKind kind, std::string_view bytes) {
   Hasher hasher(kind);
   hasher.update(bytes);
   return hasher.hex();
+}
+
+std::string to_lower_hex(std::span<const std::uint8_t> bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (std::uint8_t byte : bytes) {
+    text.push_back(digits[byte >> 4]);
+    text.push_back(digits[byte & 0x0f]);
+  }
+  return text;
 }
 
 bool is_lowercase_hex(std::string_view text, std::size_t length) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ class Hasher {
 };
 
 std::string hex_digest(DigestKind kind, std::string_view bytes);
+
+// Two lowercase hexadecimal digits per byte, high nibble first.
+std::string to_lower_hex(std::span<const std::uint8_t> bytes);
 
 // True when `text` is exactly `length` characters of 0-9 and a-f.
 bool is_lowercase_hex(std::string_view text, std::size_t length);

@@ -21,6 +21,9 @@ Status secure_random_bytes(std::span<std::uint8_t> out);
 // `count` characters drawn uniformly from A–Z, a–z and 0–9.
 Result<std::string> random_alphanumeric(std::size_t count);
 
+// `byte_count` secure random bytes as lowercase hex (tokens, nonces).
+Result<std::string> random_hex(std::size_t byte_count);
+
 using MonotonicInstant = std::chrono::steady_clock::time_point;
 using WallInstant = std::chrono::system_clock::time_point;
 

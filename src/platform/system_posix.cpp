@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/digest.hpp"
 #include "platform/system.hpp"
 
 namespace platform {
@@ -37,6 +38,12 @@ Result<std::string> random_alphanumeric(std::size_t count) {
     }
   }
   return text;
+}
+
+Result<std::string> random_hex(std::size_t byte_count) {
+  std::vector<std::uint8_t> bytes(byte_count);
+  if (auto drawn = secure_random_bytes(bytes); !drawn) return std::unexpected(drawn.error());
+  return to_lower_hex(bytes);
 }
 
 namespace {

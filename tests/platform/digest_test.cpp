@@ -44,6 +44,11 @@ TEST(Digest, LowercaseHexForm) {
   EXPECT_TRUE(platform::is_lowercase_hex("", 0));
 }
 
+TEST(Digest, BytesAsLowercaseHexHighNibbleFirst) {
+  const std::uint8_t bytes[] = {0x00, 0x0f, 0xa0, 0xff, 0x5c};
+  EXPECT_EQ(platform::to_lower_hex(bytes), "000fa0ff5c");
+}
+
 TEST(Digest, FileDigestReadsOnlyWithinTheLimit) {
   test_support::TempDir dir;
   test_support::write_file(dir / "abc", "abc");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/digest.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -16,6 +17,14 @@ TEST(SecureRandom, AlphanumericTextHasTheAskedLengthAndAlphabet) {
   ASSERT_EQ(text->size(), 600u);
   for (char c : *text) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << c;
   EXPECT_NE(*text, *platform::random_alphanumeric(600));
+}
+
+TEST(SecureRandom, HexTokensAreLowercaseAndFresh) {
+  auto first = platform::random_hex(32);
+  auto second = platform::random_hex(32);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(platform::is_lowercase_hex(*first, 64)) << *first;
+  EXPECT_NE(*first, *second);
 }
 
 TEST(FileTests, LinksAreFollowedForFilesButNotForFolders) {

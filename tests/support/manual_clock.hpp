@@ -12,6 +12,11 @@ class ManualClock final : public platform::Clock {
   platform::MonotonicInstant monotonic_now() const override { return monotonic_; }
   platform::WallInstant wall_now() const override { return wall_; }
 
+  // Sets the wall clock to a Unix time; the monotonic clock stays.
+  void set_unix_seconds(long long seconds) {
+    wall_ = platform::WallInstant(std::chrono::seconds(seconds));
+  }
+
   // Moves both clocks forward by the same amount.
   void advance(std::chrono::nanoseconds step) {
     monotonic_ += step;

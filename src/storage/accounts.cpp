@@ -1,0 +1,171 @@
+#include "storage/accounts.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "platform/digest.hpp"
+#include "storage/password_hash.hpp"
+#include "storage/unicode_text.hpp"
+
+namespace storage {
+
+namespace {
+
+constexpr std::size_t kTokenBytes = 32;
+
+std::string account_key(std::string_view trimmed_nickname) {
+  std::string key(trimmed_nickname);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+bool is_valid_nickname(std::string_view nickname) {
+  return nickname.size() >= 3 && nickname.size() <= 16 &&
+         std::ranges::all_of(nickname, [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '_';
+         });
+}
+
+bool is_valid_password(std::string_view password) {
+  const std::size_t length = count_scalar_values(password);
+  return length >= 8 && length <= 128;
+}
+
+std::uint64_t unix_seconds(const platform::Clock& clock) {
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(clock.wall_now().time_since_epoch()).count();
+  return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                           : a + b;
+}
+
+// Checks a registration and makes the new account.
+Result<Account> new_account(const Database& database, std::string_view nickname,
+                            std::string_view password, const std::string& key) {
+  if (!is_valid_nickname(nickname)) {
+    return fail("Ник должен содержать от 3 до 16 латинских букв, цифр или знаков подчёркивания.");
+  }
+  if (!is_valid_password(password)) return fail("Пароль должен содержать от 8 до 128 символов.");
+  if (database.accounts.contains(key)) return fail("Этот ник уже занят.");
+  auto hash = hash_password(password);
+  if (!hash) return fail("Не удалось сохранить пароль.");
+  return Account{std::string(nickname), std::move(*hash)};
+}
+
+}  // namespace
+
+Result<Account> read_record(const JsonValue& value, std::type_identity<Account>) {
+  Account out;
+  RecordReader reader(value, "Account", 2);
+  reader.required("nickname", out.nickname);
+  reader.required("password_hash", out.password_hash);
+  return reader.finish(std::move(out));
+}
+
+Result<Session> read_record(const JsonValue& value, std::type_identity<Session>) {
+  Session out;
+  RecordReader reader(value, "Session", 2);
+  reader.required("account", out.account);
+  reader.required("expires", out.expires);
+  return reader.finish(std::move(out));
+}
+
+Result<Database> read_record(const JsonValue& value, std::type_identity<Database>) {
+  Database out;
+  RecordReader reader(value, "Database", 2);
+  reader.required("accounts", out.accounts);
+  reader.required("sessions", out.sessions);
+  return reader.finish(std::move(out));
+}
+
+Result<Credentials> read_record(const JsonValue& value, std::type_identity<Credentials>) {
+  Credentials out;
+  RecordReader reader(value, "Credentials", 2);
+  reader.required("nickname", out.nickname);
+  reader.required("password", out.password);
+  return reader.finish(std::move(out));
+}
+
+OrderedJson write_account_pretty(const Account& account) {
+  OrderedJson out = OrderedJson::object();
+  out["nickname"] = account.nickname;
+  out["password_hash"] = account.password_hash;
+  return out;
+}
+
+OrderedJson write_session_pretty(const Session& session) {
+  OrderedJson out = OrderedJson::object();
+  out["account"] = session.account;
+  out["expires"] = session.expires;
+  return out;
+}
+
+Status JsonFile<Database>::write(const Database& database, PrettyWriter& writer) {
+  OrderedJson accounts = OrderedJson::object();
+  for (const auto& [key, account] : database.accounts) accounts[key] = write_account_pretty(account);
+  OrderedJson sessions = OrderedJson::object();
+  for (const auto& [key, session] : database.sessions) sessions[key] = write_session_pretty(session);
+  OrderedJson out = OrderedJson::object();
+  out["accounts"] = std::move(accounts);
+  out["sessions"] = std::move(sessions);
+  return writer.write(out);
+}
+
+std::string session_key(std::string_view token) {
+  return platform::hex_digest(platform::DigestKind::sha256, token);
+}
+
+Result<OpenedSession> register_or_login(Database& database, Credentials credentials,
+                                        AccountAction action, const platform::Clock& clock) {
+  const std::string_view nickname = trim_white_space(credentials.nickname);
+  const std::string key = account_key(nickname);
+
+  std::optional<Account> registered;
+  if (action == AccountAction::registration) {
+    auto account = new_account(database, nickname, credentials.password, key);
+    if (!account) return std::unexpected(account.error());
+    registered = std::move(*account);
+  } else {
+    // One text for every cause, so that sign-in does not reveal which
+    // nicknames exist.
+    const auto found = database.accounts.find(key);
+    if (found == database.accounts.end() ||
+        !verify_password(credentials.password, found->second.password_hash)) {
+      return fail("Неверный ник или пароль.");
+    }
+  }
+
+  auto token = platform::random_hex(kTokenBytes);
+  if (!token) return std::unexpected(token.error().context("Не удалось открыть сессию."));
+
+  if (registered) database.accounts.emplace(key, std::move(*registered));
+  const std::uint64_t now = unix_seconds(clock);
+  std::erase_if(database.sessions, [now](const auto& entry) { return entry.second.expires <= now; });
+  database.sessions.insert_or_assign(session_key(*token),
+                                     Session{key, saturating_add(now, kSessionSeconds)});
+  return OpenedSession{database.accounts.at(key).nickname, std::move(*token)};
+}
+
+void end_session(Database& database, std::string_view token) {
+  database.sessions.erase(session_key(token));
+}
+
+std::optional<std::string> session_account(const Database& database, std::string_view token,
+                                           const platform::Clock& clock) {
+  const auto session = database.sessions.find(session_key(token));
+  if (session == database.sessions.end() || unix_seconds(clock) >= session->second.expires) {
+    return std::nullopt;
+  }
+  const auto account = database.accounts.find(session->second.account);
+  if (account == database.accounts.end()) return std::nullopt;
+  return account->second.nickname;
+}
+
+}  // namespace storage

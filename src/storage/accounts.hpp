@@ -1,0 +1,103 @@
+#pragma once
+// The local account store (accounts.json): accounts keyed by the lower-cased
+// nickname with Argon2id password hashes, and sign-in sessions keyed by the
+// SHA-256 of their token, so that the token itself is never stored.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/app_error.hpp"
+#include "platform/system.hpp"
+#include "storage/json_store.hpp"
+
+namespace storage {
+
+struct Account {
+  std::string nickname;  // trimmed, as typed at registration
+  std::string password_hash;
+  bool operator==(const Account&) const = default;
+};
+
+struct Session {
+  std::string account;  // the key of the account
+  std::uint64_t expires = 0;  // Unix seconds; live while now is earlier
+  bool operator==(const Session&) const = default;
+};
+
+struct Database {
+  std::map<std::string, Account> accounts;
+  std::map<std::string, Session> sessions;  // by SHA-256 hex of the token
+  bool operator==(const Database&) const = default;
+};
+
+// The body of a local sign-in or registration.
+struct Credentials {
+  std::string nickname;
+  std::string password;
+};
+
+Result<Account> read_record(const JsonValue& value, std::type_identity<Account>);
+Result<Session> read_record(const JsonValue& value, std::type_identity<Session>);
+Result<Database> read_record(const JsonValue& value, std::type_identity<Database>);
+Result<Credentials> read_record(const JsonValue& value, std::type_identity<Credentials>);
+
+OrderedJson write_account_pretty(const Account& account);
+OrderedJson write_session_pretty(const Session& session);
+
+template <>
+struct JsonFile<Database> {
+  static Result<Database> read(const JsonValue& value) {
+    return read_record(value, std::type_identity<Database>{});
+  }
+  static Database missing() { return {}; }
+  static Status write(const Database& database, PrettyWriter& writer);
+};
+
+inline constexpr std::uint64_t kSessionSeconds = 1'209'600;  // 14 days
+
+enum class AccountAction { sign_in, registration };
+
+struct OpenedSession {
+  std::string nickname;  // as registered
+  std::string token;     // for the browser's cookie only
+};
+
+// Registers or signs in and opens a session. The store is changed only on
+// success, so a caller may work on a copy and keep its original on failure.
+Result<OpenedSession> register_or_login(Database& database, Credentials credentials,
+                                        AccountAction action,
+                                        const platform::Clock& clock = platform::system_clock());
+
+// Removes the session of `token`, if there is one.
+void end_session(Database& database, std::string_view token);
+
+// The nickname of the live session of `token`, if there is one.
+std::optional<std::string> session_account(
+    const Database& database, std::string_view token,
+    const platform::Clock& clock = platform::system_clock());
+
+// Changes the store the one safe way: a copy is changed and saved (owner-only,
+// since it holds password hashes), and only a saved copy replaces `live`. Any
+// failure leaves `live` and the file as they were. `change` returns a Result.
+template <class Change>
+auto change_and_save(Database& live, const std::filesystem::path& file, Change&& change)
+    -> std::invoke_result_t<Change, Database&> {
+  Database copy = live;
+  auto result = std::forward<Change>(change)(copy);
+  if (!result) return result;
+  if (auto saved = save_json_file(file, copy, platform::kSecretFileMode); !saved) {
+    return std::unexpected(saved.error());
+  }
+  live = std::move(copy);
+  return result;
+}
+
+// The key a session of `token` is stored under.
+std::string session_key(std::string_view token);
+
+}  // namespace storage

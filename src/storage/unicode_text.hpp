@@ -1,0 +1,17 @@
+#pragma once
+// Unicode facts about UTF-8 text typed by people: white space at the ends and
+// the length in characters.
+
+#include <cstddef>
+#include <string_view>
+
+namespace storage {
+
+// `text` without the Unicode white space (the White_Space property) at its
+// two ends. A byte that is not valid UTF-8 counts as a non-space character.
+std::string_view trim_white_space(std::string_view text);
+
+// The number of Unicode scalar values; each invalid byte counts as one.
+std::size_t count_scalar_values(std::string_view text);
+
+}  // namespace storage
