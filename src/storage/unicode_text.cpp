@@ -24,15 +24,20 @@ std::string_view trim_white_space(std::string_view text) {
     if (!is_white_space(c)) break;
     start = next;
   }
-  std::int32_t end = length;
-  while (end > start) {
+  return trim_trailing_white_space(text.substr(static_cast<std::size_t>(start)));
+}
+
+std::string_view trim_trailing_white_space(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::int32_t end = static_cast<std::int32_t>(text.size());
+  while (end > 0) {
     std::int32_t previous = end;
     UChar32 c;
-    U8_PREV(bytes, start, previous, c);
+    U8_PREV(bytes, 0, previous, c);
     if (!is_white_space(c)) break;
     end = previous;
   }
-  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  return text.substr(0, static_cast<std::size_t>(end));
 }
 
 std::size_t count_scalar_values(std::string_view text) {

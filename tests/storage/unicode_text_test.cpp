@@ -26,6 +26,12 @@ TEST(UnicodeText, TrimsUnicodeWhiteSpaceAtBothEndsOnly) {
   }
 }
 
+TEST(UnicodeText, TrimsTrailingWhiteSpaceOnly) {
+  EXPECT_EQ(storage::trim_trailing_white_space(" \u00a0con \u3000"), " \u00a0con");
+  EXPECT_EQ(storage::trim_trailing_white_space("\u2003 "), "");
+  EXPECT_EQ(storage::trim_trailing_white_space("a\xc2"), "a\xc2");  // a cut character stays
+}
+
 TEST(UnicodeText, CountsScalarValuesNotBytes) {
   EXPECT_EQ(storage::count_scalar_values(""), 0u);
   EXPECT_EQ(storage::count_scalar_values("password"), 8u);
