@@ -17,6 +17,12 @@ std::expected<std::string, std::error_code> read_whole_file(const std::filesyste
 
 bool is_missing_path_error(const std::error_code& code);
 
+// Makes `folder` (its parent must exist) for this user alone, as a folder in
+// a place other users can write to needs: created 0700 when missing, and
+// refused when it is a link or belongs to another user. One of ours is
+// narrowed to 0700.
+std::expected<void, std::error_code> create_private_folder(const std::filesystem::path& folder);
+
 inline constexpr unsigned kPublicFileMode = 0644;
 inline constexpr unsigned kSecretFileMode = 0600;
 

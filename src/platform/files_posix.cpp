@@ -40,6 +40,20 @@ bool is_missing_path_error(const std::error_code& code) {
   return code == std::errc::no_such_file_or_directory || code == std::errc::not_a_directory;
 }
 
+std::expected<void, std::error_code> create_private_folder(const std::filesystem::path& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(last_error());
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) return std::unexpected(last_error());
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+  if (info.st_uid != ::geteuid()) {
+    return std::unexpected(std::make_error_code(std::errc::permission_denied));
+  }
+  if ((info.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
+    return std::unexpected(last_error());
+  }
+  return {};
+}
+
 std::expected<TempFile, std::error_code> TempFile::create_in(const std::filesystem::path& folder,
                                                              unsigned mode) {
   // A taken name is retried with a fresh one; a hundred collisions in a row

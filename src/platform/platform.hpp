@@ -11,6 +11,12 @@ namespace platform {
 // How a path written as text is judged absolute and split into components.
 enum class PathRules { windows, posix };
 
+// A folder named by an environment variable, and a path below it.
+struct EnvFolder {
+  std::string variable;
+  std::string below;
+};
+
 struct Platform {
   PathRules path_rules;
   // Name of the launcher's own file when the running executable cannot be found.
@@ -24,6 +30,13 @@ struct Platform {
   std::string java_home_relative;
   // Environment variable naming the per-user data root (LOCALAPPDATA on Windows).
   std::string data_root_env;
+  // Further data roots tried in order when that variable is not set; each
+  // counts only when its variable names an absolute folder.
+  std::vector<EnvFolder> fallback_data_roots;
+  // The managed install folder, and the older name it is moved from once. A
+  // relative name lies in the user's home folder.
+  std::string managed_dir;
+  std::string older_managed_dir;
   // What the "os" test of a game profile's rules compares with: the system's
   // name, the names of its processor architecture and its version text.
   std::string rules_os_name;

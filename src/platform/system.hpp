@@ -47,6 +47,14 @@ class Environment {
 
 const Environment& process_environment();
 
+// The system's folder for temporary files: TMPDIR when it names an absolute
+// folder, else /tmp.
+std::filesystem::path temp_folder(const Environment& environment);
+
+// The user's home folder: HOME when it names an absolute folder, else the
+// user database's entry; none when neither tells.
+std::optional<std::filesystem::path> home_folder(const Environment& environment);
+
 // Full path of the running executable, when the system can tell it.
 std::optional<std::filesystem::path> current_executable_path();
 

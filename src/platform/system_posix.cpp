@@ -1,3 +1,4 @@
+#include <pwd.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -73,6 +74,33 @@ const Clock& system_clock() {
 const Environment& process_environment() {
   static const ProcessEnvironment environment;
   return environment;
+}
+
+namespace {
+
+std::optional<std::filesystem::path> absolute_variable(const Environment& environment,
+                                                       const std::string& name) {
+  auto value = environment.get(name);
+  if (!value || !value->starts_with('/')) return std::nullopt;
+  return std::filesystem::path(*value);
+}
+
+}  // namespace
+
+std::filesystem::path temp_folder(const Environment& environment) {
+  return absolute_variable(environment, "TMPDIR").value_or("/tmp");
+}
+
+std::optional<std::filesystem::path> home_folder(const Environment& environment) {
+  if (auto home = absolute_variable(environment, "HOME")) return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+    return std::nullopt;
+  }
+  return std::filesystem::path(found->pw_dir);
 }
 
 std::optional<std::filesystem::path> current_executable_path() {
