@@ -55,6 +55,10 @@ std::filesystem::path temp_folder(const Environment& environment);
 // user database's entry; none when neither tells.
 std::optional<std::filesystem::path> home_folder(const Environment& environment);
 
+// Names the calling thread for debuggers and process lists; the system keeps
+// at most 15 bytes of it. A failure is ignored.
+void name_current_thread(const std::string& name);
+
 // Full path of the running executable, when the system can tell it.
 std::optional<std::filesystem::path> current_executable_path();
 

@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -101,6 +102,10 @@ std::optional<std::filesystem::path> home_folder(const Environment& environment)
     return std::nullopt;
   }
   return std::filesystem::path(found->pw_dir);
+}
+
+void name_current_thread(const std::string& name) {
+  ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
 }
 
 std::optional<std::filesystem::path> current_executable_path() {
