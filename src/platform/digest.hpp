@@ -14,7 +14,7 @@
 
 namespace platform {
 
-enum class DigestKind { sha1, sha256, sha512 };
+enum class DigestKind { md5, sha1, sha256, sha512 };
 
 // Feeds bytes as they arrive; `hex` ends the digest and gives it as lowercase
 // hexadecimal digits.

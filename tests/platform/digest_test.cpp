@@ -18,6 +18,7 @@ struct KnownDigest {
 
 TEST(Digest, KnownVectors) {
   const KnownDigest cases[] = {
+      {DigestKind::md5, "abc", "900150983cd24fb0d6963f7d28e17f72"},
       {DigestKind::sha1, "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
       {DigestKind::sha1, "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
       {DigestKind::sha256, "abc",

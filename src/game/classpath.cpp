@@ -1,0 +1,143 @@
+#include "game/classpath.hpp"
+
+#include <set>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "game/library_paths.hpp"
+#include "game/natives.hpp"
+#include "game/path_list.hpp"
+#include "game/rules.hpp"
+#include "pack/names.hpp"
+#include "platform/system.hpp"
+
+namespace game {
+
+namespace {
+
+using storage::JsonValue;
+
+// The member at `keys` below `value`, when every step is an object holding it.
+const JsonValue* member_path(const JsonValue& value, std::initializer_list<std::string_view> keys) {
+  const JsonValue* current = &value;
+  for (auto key : keys) {
+    if (!current->is_object()) return nullptr;
+    auto found = current->find(key);
+    if (found == current->end()) return nullptr;
+    current = &*found;
+  }
+  return current;
+}
+
+const std::string* text_at(const JsonValue& value, std::initializer_list<std::string_view> keys) {
+  const JsonValue* found = member_path(value, keys);
+  return found != nullptr && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
+}
+
+class ClasspathWalk {
+ public:
+  ClasspathWalk(const std::filesystem::path& minecraft,
+                const std::filesystem::path& natives_folder, const platform::Platform& system)
+      : libraries_(minecraft / "libraries"), natives_folder_(natives_folder), system_(system) {}
+
+  Status add_library(const JsonValue& element) {
+    if (!rules_allow(element, system_)) return {};
+    const std::string* name = text_at(element, {"name"});
+    if (name == nullptr) return fail("В профиле есть библиотека без имени.");
+    auto library = library_path(*name);
+    if (!library) return std::unexpected(std::move(library.error()));
+    if (!seen_keys_.insert(library->key).second) return {};
+
+    auto entry = classpath_entry(element, library->relative);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (*entry) {
+      const auto file = libraries_ / **entry;
+      if (!platform::is_regular_file_following_links(file)) {
+        return fail(fmt::format("Отсутствует библиотека Minecraft: {}", *name));
+      }
+      entries_.push_back(file.native());
+    }
+    return extract_library_natives(element);
+  }
+
+  void add_file(const std::filesystem::path& file) { entries_.push_back(file.native()); }
+
+  Result<std::string> joined() const {
+    auto text = join_path_list(entries_, system_);
+    if (!text) return fail("Не удалось собрать classpath Minecraft.");
+    return *text;
+  }
+
+ private:
+  // The artifact's own path, the Maven path when the element names no
+  // downloads at all, and nothing when its downloads hold no artifact path.
+  static Result<std::optional<std::filesystem::path>> classpath_entry(
+      const JsonValue& element, const std::filesystem::path& maven_path) {
+    if (const std::string* path = text_at(element, {"downloads", "artifact", "path"})) {
+      auto checked = check_library_path(*path);
+      if (!checked) return std::unexpected(std::move(checked.error()));
+      return std::optional(std::move(*checked));
+    }
+    const JsonValue* downloads = member_path(element, {"downloads"});
+    if (downloads == nullptr || downloads->is_null()) return std::optional(maven_path);
+    return std::optional<std::filesystem::path>();
+  }
+
+  Status extract_library_natives(const JsonValue& element) {
+    const std::string* natives = text_at(element, {"natives", system_.natives_key});
+    if (natives == nullptr) return {};
+    std::string classifier = *natives;
+    for (std::size_t at = classifier.find("${arch}"); at != std::string::npos;
+         at = classifier.find("${arch}", at + system_.natives_arch.size())) {
+      classifier.replace(at, 7, system_.natives_arch);
+    }
+    const std::string* path = text_at(element, {"downloads", "classifiers", classifier, "path"});
+    if (path == nullptr) return fail("В профиле отсутствует файл системной библиотеки.");
+    auto relative = check_library_path(*path);
+    if (!relative) return std::unexpected(std::move(relative.error()));
+    return extract_natives(libraries_ / *relative, natives_folder_, system_);
+  }
+
+  std::filesystem::path libraries_;
+  const std::filesystem::path& natives_folder_;
+  const platform::Platform& system_;
+  std::set<std::string> seen_keys_;
+  std::vector<std::string> entries_;
+};
+
+}  // namespace
+
+Result<std::string> collect_classpath(const VersionChain& chain,
+                                      const std::filesystem::path& minecraft,
+                                      const std::filesystem::path& natives_folder,
+                                      const platform::Platform& system) {
+  ClasspathWalk walk(minecraft, natives_folder, system);
+  for (auto profile = chain.rbegin(); profile != chain.rend(); ++profile) {
+    const JsonValue* libraries = member_path(profile->document, {"libraries"});
+    if (libraries == nullptr || !libraries->is_array()) continue;
+    for (const auto& element : *libraries) {
+      if (auto added = walk.add_library(element); !added) {
+        return std::unexpected(std::move(added.error()));
+      }
+    }
+  }
+
+  const JsonValue* jar_value = nearest_value(chain, "jar");
+  const std::string jar = jar_value != nullptr && jar_value->is_string()
+                              ? jar_value->get<std::string>()
+                              : (chain.empty() ? std::string() : chain.front().id);
+  if (!pack::is_valid_version_id(jar)) return fail("Некорректное имя клиента Minecraft.");
+  const auto client = version_file(minecraft, jar, "jar");
+  if (!platform::is_regular_file_following_links(client)) {
+    return fail(fmt::format("Файл клиента {}.jar отсутствует в каталоге Minecraft.", jar));
+  }
+  const JsonValue* main_class = nearest_value(chain, "mainClass");
+  const bool bootstrap_launcher = main_class != nullptr && main_class->is_string() &&
+                                  main_class->get_ref<const std::string&>() ==
+                                      kBootstrapLauncherClass;
+  if (!bootstrap_launcher) walk.add_file(client);
+  return walk.joined();
+}
+
+}  // namespace game

@@ -1,0 +1,63 @@
+#include "game/installed_versions.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "game/version_chain.hpp"
+#include "platform/system.hpp"
+#include "platform/utf8_text.hpp"
+
+namespace game {
+
+namespace {
+
+// Generated Fabric profiles are never offered as a choice of their own.
+constexpr std::string_view kGeneratedFabricPrefix = "torvish-fabric-";
+
+bool has_game_arguments(const storage::JsonValue& root) {
+  if (!root.is_object()) return false;
+  auto arguments = root.find("arguments");
+  if (arguments != root.end() && arguments->is_object()) {
+    auto game_list = arguments->find("game");
+    if (game_list != arguments->end() && game_list->is_array()) return true;
+  }
+  auto legacy = root.find("minecraftArguments");
+  return legacy != root.end() && legacy->is_string();
+}
+
+}  // namespace
+
+bool is_launchable_version(const std::filesystem::path& minecraft, std::string_view id) {
+  auto chain = load_version_chain(minecraft, id);
+  if (!chain) return false;
+  const auto* main_class = nearest_value(*chain, "mainClass");
+  if (main_class == nullptr || !main_class->is_string()) return false;
+  const auto& root = chain->front();
+  if (!has_game_arguments(root.document)) return false;
+  return platform::is_regular_file_following_links(version_file(minecraft, root.id, "jar"));
+}
+
+bool installed_version_entry(const std::filesystem::path& minecraft, std::string_view name) {
+  return platform::is_valid_utf8(name) && !name.starts_with(kGeneratedFabricPrefix) &&
+         is_launchable_version(minecraft, name);
+}
+
+void sort_versions_descending(std::vector<std::string>& ids) {
+  // std::string compares as unsigned bytes, which is the byte order of UTF-8.
+  std::stable_sort(ids.begin(), ids.end(), std::greater<>());
+}
+
+std::vector<std::string> list_installed_versions(const std::filesystem::path& minecraft) {
+  std::vector<std::string> ids;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(minecraft / "versions", error);
+  // An entry that cannot be read ends the listing with what was found so far.
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::string name = entries->path().filename().native();
+    if (installed_version_entry(minecraft, name)) ids.push_back(name);
+  }
+  sort_versions_descending(ids);
+  return ids;
+}
+
+}  // namespace game

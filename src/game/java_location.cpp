@@ -1,0 +1,58 @@
+#include "game/java_location.hpp"
+
+#include "game/path_list.hpp"
+#include "pack/names.hpp"
+
+namespace game {
+
+namespace {
+
+// The Java home layout of Mojang's runtimes below {minecraft}/runtime.
+std::optional<std::filesystem::path> runtime_java(const VersionChain& chain,
+                                                  const std::filesystem::path& minecraft,
+                                                  const std::filesystem::path& java_name,
+                                                  const platform::Platform& system) {
+  const storage::JsonValue* java_version = nearest_value(chain, "javaVersion");
+  if (java_version == nullptr || !java_version->is_object()) return std::nullopt;
+  auto component = java_version->find("component");
+  if (component == java_version->end() || !component->is_string()) return std::nullopt;
+  const auto& name = component->get_ref<const std::string&>();
+  if (!pack::is_valid_version_id(name)) return std::nullopt;
+  auto candidate =
+      minecraft / "runtime" / name / system.java_runtime_platform / name / "bin" / java_name;
+  if (!platform::is_regular_file_following_links(candidate)) return std::nullopt;
+  return candidate;
+}
+
+std::optional<std::filesystem::path> java_on_search_path(const std::filesystem::path& java_name,
+                                                         const platform::Platform& system,
+                                                         const platform::Environment& environment) {
+  const std::string search_path = environment.get("PATH").value_or("");
+  for (const auto& folder : split_path_list(search_path, system)) {
+    auto candidate = std::filesystem::path(folder) / java_name;
+    // A relative entry would make the game's Java depend on the current folder.
+    if (!platform::is_absolute_path(system.path_rules, candidate.native())) continue;
+    if (platform::is_regular_file_following_links(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> find_java(const VersionChain& chain,
+                                        const std::filesystem::path& minecraft,
+                                        const std::filesystem::path& java,
+                                        const platform::Platform& system,
+                                        const platform::Environment& environment) {
+  if (platform::is_absolute_path(system.path_rules, java.native())) {
+    if (!platform::is_regular_file_following_links(java)) {
+      return fail("Файл Java не найден. Укажите javaw.exe или java.exe в настройках.");
+    }
+    return java;
+  }
+  if (auto found = runtime_java(chain, minecraft, java, system)) return *found;
+  if (auto found = java_on_search_path(java, system, environment)) return *found;
+  return fail("Java не найдена. Укажите javaw.exe или java.exe в настройках.");
+}
+
+}  // namespace game

@@ -1,0 +1,67 @@
+#include "game/version_chain.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "pack/names.hpp"
+#include "platform/files.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kBadChain = "Некорректная цепочка версий Minecraft.";
+
+}  // namespace
+
+std::filesystem::path version_file(const std::filesystem::path& minecraft, std::string_view id,
+                                   std::string_view extension) {
+  return minecraft / "versions" / std::string(id) / fmt::format("{}.{}", id, extension);
+}
+
+Result<VersionChain> load_version_chain(const std::filesystem::path& minecraft,
+                                        std::string_view id) {
+  VersionChain chain;
+  std::set<std::string> seen;
+  std::string current(id);
+  for (;;) {
+    if (!pack::is_valid_version_id(current)) return fail(kBadChain);
+    // A repeated id is a cycle; a ninth id makes the chain too long.
+    if (!seen.insert(current).second || seen.size() > kMaxChainLength) return fail(kBadChain);
+
+    auto text = platform::read_whole_file(version_file(minecraft, current, "json"));
+    if (!text) {
+      return std::unexpected(AppError::system(text.error())
+                                 .context(fmt::format("Профиль {} не найден. Проверьте локальный "
+                                                      "каталог Minecraft в настройках.",
+                                                      current)));
+    }
+    auto document = storage::parse_json(*text);
+    if (!document) {
+      return std::unexpected(
+          std::move(document.error()).context(fmt::format("Не читается профиль {}.", current)));
+    }
+    std::string parent;
+    const bool inherits = document->is_object() && document->contains("inheritsFrom") &&
+                          (*document)["inheritsFrom"].is_string();
+    if (inherits) parent = (*document)["inheritsFrom"].get<std::string>();
+    chain.push_back(VersionProfile{.id = current, .document = std::move(*document)});
+    if (!inherits) break;
+    current = std::move(parent);
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+const storage::JsonValue* nearest_value(const VersionChain& chain, std::string_view key) {
+  for (auto profile = chain.rbegin(); profile != chain.rend(); ++profile) {
+    if (!profile->document.is_object()) continue;
+    auto member = profile->document.find(key);
+    if (member != profile->document.end()) return &*member;
+  }
+  return nullptr;
+}
+
+}  // namespace game
