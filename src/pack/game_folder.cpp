@@ -1,0 +1,10 @@
+#include "pack/game_folder.hpp"
+
+namespace pack {
+
+std::filesystem::path instance_game_dir(const std::filesystem::path& root,
+                                        const Installed& installed) {
+  return root / "instances" / installed.id / "game";
+}
+
+}  // namespace pack

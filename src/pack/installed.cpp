@@ -1,0 +1,75 @@
+#include "pack/installed.hpp"
+
+namespace pack {
+
+namespace {
+
+void lower_case_ascii(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+}  // namespace
+
+Result<Build> read_record(const storage::JsonValue& value, std::type_identity<Build>) {
+  Build out;
+  storage::RecordReader reader(value, "Build", 2);
+  reader.required("name", out.name);
+  reader.required("version", out.version);
+  return reader.finish(std::move(out));
+}
+
+Result<Installed> read_record(const storage::JsonValue& value, std::type_identity<Installed>) {
+  Installed out;
+  storage::RecordReader reader(value, "Installed", 6);
+  reader.required("id", out.id);
+  reader.required("build", out.build);
+  reader.required("mods", out.mods);
+  reader.required("worlds", out.worlds);
+  reader.required("resourcepacks", out.resourcepacks);
+  reader.required("shaderpacks", out.shaderpacks);
+  lower_case_ascii(out.id);
+  return reader.finish(std::move(out));
+}
+
+Result<std::optional<Installed>> deserialize_optional_installed(const storage::JsonValue& value) {
+  return storage::OptionalJsonFile<Installed>::read(value);
+}
+
+storage::OrderedJson write_build_pretty(const Build& build) {
+  storage::OrderedJson out = storage::OrderedJson::object();
+  out["name"] = build.name;
+  out["version"] = build.version;
+  return out;
+}
+
+Status write_installed_pretty(const Installed& installed, storage::PrettyWriter& writer) {
+  storage::OrderedJson out = storage::OrderedJson::object();
+  out["id"] = installed.id;
+  out["build"] = write_build_pretty(installed.build);
+  out["mods"] = installed.mods;
+  out["worlds"] = installed.worlds;
+  out["resourcepacks"] = installed.resourcepacks;
+  out["shaderpacks"] = installed.shaderpacks;
+  return writer.write(out);
+}
+
+storage::JsonValue installed_to_value(const Installed& installed) {
+  return storage::JsonValue{
+      {"id", installed.id},
+      {"build", {{"name", installed.build.name}, {"version", installed.build.version}}},
+      {"mods", installed.mods},
+      {"worlds", installed.worlds},
+      {"resourcepacks", installed.resourcepacks},
+      {"shaderpacks", installed.shaderpacks},
+  };
+}
+
+}  // namespace pack
+
+Status storage::JsonFile<std::optional<pack::Installed>>::write(
+    const std::optional<pack::Installed>& installed, PrettyWriter& writer) {
+  if (!installed) return writer.write(JsonValue());
+  return pack::write_installed_pretty(*installed, writer);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The record of an installed build (build.json in an instance folder,
+// active-build.json in the data folder) and the build description inside it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "platform/app_error.hpp"
+#include "storage/json_store.hpp"
+#include "storage/record_reader.hpp"
+
+namespace pack {
+
+struct Build {
+  std::string name;
+  std::string version;
+
+  bool operator==(const Build&) const = default;
+};
+
+struct Installed {
+  // The archive's SHA-256 as lowercase hex; it names the instance folder.
+  std::string id;
+  Build build;
+  std::uint64_t mods = 0;
+  std::uint64_t worlds = 0;
+  std::uint64_t resourcepacks = 0;
+  std::uint64_t shaderpacks = 0;
+
+  bool operator==(const Installed&) const = default;
+};
+
+inline constexpr char kInstalledFileName[] = "build.json";
+inline constexpr char kActiveBuildFileName[] = "active-build.json";
+
+Result<Build> read_record(const storage::JsonValue& value, std::type_identity<Build>);
+// Every member is required. Upper-case letters of `id` are lower-cased, since
+// instance folders are named in lower case on a case-sensitive file system.
+Result<Installed> read_record(const storage::JsonValue& value, std::type_identity<Installed>);
+
+// A file holding only null reads as no record.
+Result<std::optional<Installed>> deserialize_optional_installed(const storage::JsonValue& value);
+
+storage::OrderedJson write_build_pretty(const Build& build);
+// Members in declaration order: id, build, mods, worlds, resourcepacks, shaderpacks.
+Status write_installed_pretty(const Installed& installed, storage::PrettyWriter& writer);
+
+// The record as a free JSON value (members sorted by key), for replies.
+storage::JsonValue installed_to_value(const Installed& installed);
+
+}  // namespace pack
+
+// build.json and active-build.json: a missing file or one holding null gives none.
+template <>
+struct storage::JsonFile<std::optional<pack::Installed>>
+    : storage::OptionalJsonFile<pack::Installed> {
+  static Status write(const std::optional<pack::Installed>& installed, PrettyWriter& writer);
+};
