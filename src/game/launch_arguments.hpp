@@ -13,6 +13,7 @@
 #include "game/version_chain.hpp"
 #include "platform/app_error.hpp"
 #include "platform/platform.hpp"
+#include "platform/version.hpp"
 
 namespace re2 {
 class RE2;
@@ -36,7 +37,7 @@ struct LaunchVariableSources {
 
 // The launcher's fixed identity towards the game.
 inline constexpr std::string_view kLauncherName = "Torvish";
-inline constexpr std::string_view kLauncherVersion = "0.2.17";
+inline constexpr std::string_view kLauncherVersion = platform::kLauncherVersion;
 
 LaunchVariables make_launch_variables(const LaunchVariableSources& sources,
                                       const platform::Platform& system);
