@@ -66,5 +66,7 @@ std::optional<std::filesystem::path> current_executable_path();
 bool is_regular_file_following_links(const std::filesystem::path& path);
 // A folder that is not itself a link; any failure to look counts as not.
 bool is_real_directory(const std::filesystem::path& path);
+// A regular file that is not itself a link; any failure to look counts as not.
+bool is_regular_file_not_link(const std::filesystem::path& path);
 
 }  // namespace platform

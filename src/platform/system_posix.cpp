@@ -125,4 +125,9 @@ bool is_real_directory(const std::filesystem::path& path) {
   return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
 }
 
+bool is_regular_file_not_link(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error));
+}
+
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "server/session_cookie.hpp"
 
-#include <algorithm>
-
+#include "platform/digest.hpp"
 #include "storage/unicode_text.hpp"
 
 namespace server {
@@ -29,9 +28,7 @@ std::string session_cookie(std::string_view token, bool keep) {
 }
 
 bool is_session_token_form(std::string_view token) {
-  return token.size() == 64 && std::ranges::all_of(token, [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return platform::is_lowercase_hex(token, 64);
 }
 
 std::string_view token_for_site(std::string_view token) {

@@ -27,7 +27,7 @@ TEST(SecureRandom, HexTokensAreLowercaseAndFresh) {
   EXPECT_NE(*first, *second);
 }
 
-TEST(FileTests, LinksAreFollowedForFilesButNotForFolders) {
+TEST(FileTests, LinksAreFollowedOnlyWhereTheNameSaysSo) {
   test_support::TempDir dir;
   test_support::write_file(dir / "file", "x");
   fs::create_directory(dir / "folder");
@@ -43,6 +43,11 @@ TEST(FileTests, LinksAreFollowedForFilesButNotForFolders) {
   EXPECT_FALSE(platform::is_real_directory(dir / "folder-link"));
   EXPECT_FALSE(platform::is_real_directory(dir / "file"));
   EXPECT_FALSE(platform::is_real_directory(dir / "missing"));
+
+  EXPECT_TRUE(platform::is_regular_file_not_link(dir / "file"));
+  EXPECT_FALSE(platform::is_regular_file_not_link(dir / "file-link"));
+  EXPECT_FALSE(platform::is_regular_file_not_link(dir / "folder"));
+  EXPECT_FALSE(platform::is_regular_file_not_link(dir / "missing"));
 }
 
 TEST(OwnExecutable, IsAnExistingFile) {
