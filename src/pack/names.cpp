@@ -68,8 +68,8 @@ bool is_safe_file_name(std::string_view name) {
 
 bool is_valid_version_id(std::string_view id) {
   const bool allowed_bytes = std::ranges::all_of(id, [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '.' || c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '.' || c == '_' || c == '-';
   });
   return allowed_bytes && id.size() <= kMaxVersionIdBytes && is_safe_file_name(id);
 }

@@ -17,7 +17,7 @@ Result<Preferences> read_record(const storage::JsonValue& value, std::type_ident
 }  // namespace user_maps
 
 Status storage::JsonFile<user_maps::Preferences>::write(const user_maps::Preferences& preferences,
-                                                       PrettyWriter& writer) {
+                                                        PrettyWriter& writer) {
   OrderedJson out = OrderedJson::object();
   out["folder"] = preferences.folder ? OrderedJson(preferences.folder->string()) : OrderedJson();
   out["version"] = preferences.version ? OrderedJson(*preferences.version) : OrderedJson();

@@ -19,9 +19,7 @@ using StoredInstalled = std::optional<Installed>;
 
 const std::string kId = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
 
-Installed sample() {
-  return Installed{kId, Build{"Orchid \"Dawn\"", "1.4.0"}, 12, 3, 2, 1};
-}
+Installed sample() { return Installed{kId, Build{"Orchid \"Dawn\"", "1.4.0"}, 12, 3, 2, 1}; }
 
 TEST(InstalledRecord, ReadsBothFormsAndRequiresEveryMember) {
   struct Case {
@@ -36,12 +34,12 @@ TEST(InstalledRecord, ReadsBothFormsAndRequiresEveryMember) {
       {"[\"" + kId + R"(",["Orchid \"Dawn\"","1.4.0"],12,3,2,1])", ""},
       {"{" + build + "," + counts + "}", "missing field `id`"},
       {"{\"id\":\"" + kId + "\"," + counts + "}", "missing field `build`"},
-      {"{\"id\":\"" + kId + R"(","build":{"name":"n"},)" + counts + "}",
-       "missing field `version`"},
+      {"{\"id\":\"" + kId + R"(","build":{"name":"n"},)" + counts + "}", "missing field `version`"},
       {"{\"id\":\"" + kId + "\"," + build + R"(,"mods":12,"worlds":3,"resourcepacks":2})",
        "missing field `shaderpacks`"},
-      {"{\"id\":\"" + kId + "\"," + build + R"(,"mods":null,"worlds":3,"resourcepacks":2,)"
-       R"("shaderpacks":1})",
+      {"{\"id\":\"" + kId + "\"," + build +
+           R"(,"mods":null,"worlds":3,"resourcepacks":2,)"
+           R"("shaderpacks":1})",
        "invalid type: null, expected u64"},
       {"{\"id\":null," + build + "," + counts + "}", "invalid type: null, expected a string"},
       {"[\"" + kId + R"(",["n","v"],12,3,2])",
@@ -105,9 +103,8 @@ TEST(InstalledRecord, MissingOrNullFileIsNoRecord) {
 TEST(InstalledRecord, FreeValueListsMembersByKey) {
   auto text = storage::to_compact_json(pack::installed_to_value(sample()));
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text,
-            R"({"build":{"name":"Orchid \"Dawn\"","version":"1.4.0"},"id":")" + kId +
-                R"(","mods":12,"resourcepacks":2,"shaderpacks":1,"worlds":3})");
+  EXPECT_EQ(*text, R"({"build":{"name":"Orchid \"Dawn\"","version":"1.4.0"},"id":")" + kId +
+                       R"(","mods":12,"resourcepacks":2,"shaderpacks":1,"worlds":3})");
 }
 
 TEST(InstalledRecord, GameFolderLiesInTheInstanceNamedById) {

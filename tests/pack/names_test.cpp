@@ -72,7 +72,7 @@ TEST(SafeFileName, RefusesDeviceNamesBeforeTheFirstFullStop) {
       {"x.con", true},
       {".minecraft", true},  // empty stem
       {".con", true},
-      {" con", true},  // leading white space is kept, so no device
+      {" con", true},        // leading white space is kept, so no device
       {"\u00a0.txt", true},  // a stem of white space only
       {"com0", true},
       {"com10", true},

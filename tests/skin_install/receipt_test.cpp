@@ -31,7 +31,7 @@ TEST(SkinLoaderReceipt, StoredFileRoundTripsInItsPrettyForm) {
 
 TEST(SkinLoaderReceipt, FileContentsAndWhatTheyReadAs) {
   struct Case {
-    std::string text;  // empty: no file at all
+    std::string text;                   // empty: no file at all
     std::optional<StoredReceipt> read;  // nullopt: the load fails
     std::string error;
   };
