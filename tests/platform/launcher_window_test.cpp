@@ -1,0 +1,194 @@
+#include "platform/launcher_window.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using platform::PageCommand;
+using platform::UiEvent;
+
+platform::RgbaPicture icon_picture() {
+  return {64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 0x80)};
+}
+
+platform::WindowSpec window_spec() {
+  return {"Torvish Launcher", icon_picture(), {800, 500}, {600, 400}, {10, 20}};
+}
+
+// Ends a loop that would otherwise wait for ever when the page never talks.
+class Watchdog {
+ public:
+  explicit Watchdog(platform::EventProxy proxy, int seconds = 60)
+      : thread_([this, proxy, seconds] {
+          std::unique_lock lock(mutex_);
+          if (!done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished_; })) {
+            proxy.post(PageCommand{"watchdog"});
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+TEST(CheckRgbaPicture, TheByteCountMustMatchTheSize) {
+  EXPECT_TRUE(platform::check_rgba_picture(icon_picture()));
+  EXPECT_FALSE(platform::check_rgba_picture({64, 64, std::vector<std::uint8_t>(16383)}));
+  EXPECT_FALSE(platform::check_rgba_picture({64, 64, std::vector<std::uint8_t>(16385)}));
+  EXPECT_FALSE(platform::check_rgba_picture({0, 0, {}}));
+}
+
+TEST(LauncherWindow, StaysHiddenUntilShownAndReportsItsSize) {
+  auto loop = platform::EventLoop::create();
+  ASSERT_TRUE(loop) << loop.error().whole();
+  auto window = platform::LauncherWindow::create(*loop, window_spec());
+  ASSERT_TRUE(window) << window.error().whole();
+  EXPECT_EQ((*window)->outer_size(), (platform::PixelSize{800, 500}));
+  EXPECT_FALSE((*window)->is_window_maximized());
+}
+
+TEST(LauncherWindow, ABadIconIsRefused) {
+  auto loop = platform::EventLoop::create();
+  ASSERT_TRUE(loop) << loop.error().whole();
+  auto spec = window_spec();
+  spec.icon.pixels.pop_back();
+  EXPECT_FALSE(platform::LauncherWindow::create(*loop, spec));
+}
+
+// Serves the test page and records every path asked for.
+class PageServer {
+ public:
+  explicit PageServer(std::string page) {
+    server_.Get(".*", [this, page](const httplib::Request& request, httplib::Response& response) {
+      {
+        std::lock_guard lock(mutex_);
+        paths_.push_back(request.path);
+      }
+      response.set_content(page, "text/html");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~PageServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string address(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  }
+  std::vector<std::string> paths() {
+    std::lock_guard lock(mutex_);
+    return paths_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> paths_;
+};
+
+// The page talks through window.ipc, gets no pop-up, cannot navigate away
+// against the policy, and hears scripts the host runs.
+constexpr const char* kPage =
+    "<script>"
+    "window.ipc.postMessage('frozen:' + Object.isFrozen(window.ipc));"
+    "window.ipc.postMessage('popup:' + (window.open('/popup') === null));"
+    "window.ipc.postMessage(42);"
+    "window.ipc.postMessage('navigate');"
+    "setTimeout(() => { location.href = '/elsewhere'; }, 0);"
+    "</script>";
+
+TEST(LauncherWindow, ThePageTalksOnlyThroughItsChannelAndStaysWhereThePolicySays) {
+  test_support::TempDir dir;
+  PageServer server(kPage);
+  const std::string page = server.address("/page");
+  auto loop = platform::EventLoop::create();
+  ASSERT_TRUE(loop) << loop.error().whole();
+  auto created = platform::LauncherWindow::create(*loop, window_spec());
+  ASSERT_TRUE(created) << created.error().whole();
+  platform::LauncherWindow& window = **created;
+
+  std::vector<std::string> asked;
+  std::vector<std::pair<std::string, std::string>> messages;
+  const platform::EventProxy proxy = loop->proxy();
+  platform::WebViewSpec spec;
+  spec.start_address = page;
+  spec.profile_folder = dir / "data" / "webview";
+  spec.background = {14, 14, 19, 255};
+  spec.allow_navigation = [&, proxy](std::string_view address) {
+    asked.emplace_back(address);
+    if (address != page) proxy.post(PageCommand{"refused"});
+    return address == page;
+  };
+  spec.on_message = [&, proxy](std::string_view sender, std::string_view text) {
+    messages.emplace_back(sender, text);
+    proxy.post(PageCommand{std::string(text)});
+  };
+  ASSERT_TRUE(window.attach_web_view(spec));
+  window.show();
+
+  Watchdog watchdog(proxy);
+  bool heard_host = false;
+  bool refused = false;
+  const int code = loop->run([&](const UiEvent& event) -> std::optional<int> {
+    const auto* command = std::get_if<PageCommand>(&event);
+    if (command == nullptr) return std::nullopt;
+    if (command->text == "navigate") window.run_script("window.ipc.postMessage('from-host')");
+    heard_host = heard_host || command->text == "from-host";
+    refused = refused || command->text == "refused";
+    if (heard_host && refused) return 0;
+    if (command->text == "watchdog") return 1;
+    return std::nullopt;
+  });
+
+  ASSERT_EQ(code, 0) << "the page did not answer: " << testing::PrintToString(asked)
+                     << testing::PrintToString(messages);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {page, "frozen:true"}, {page, "popup:true"}, {page, "42"},
+      {page, "navigate"},    {page, "from-host"},
+  };
+  EXPECT_EQ(messages, expected);
+  const std::vector<std::string> expected_asked = {page, server.address("/elsewhere")};
+  EXPECT_EQ(asked, expected_asked);
+  EXPECT_EQ(server.paths(), std::vector<std::string>{"/page"});
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "data" / "webview"));
+}
+
+TEST(LauncherWindow, AnUnusableProfileFolderFailsTheWebView) {
+  test_support::TempDir dir;
+  test_support::write_file(dir / "data", "a file, not a folder");
+  auto loop = platform::EventLoop::create();
+  ASSERT_TRUE(loop) << loop.error().whole();
+  auto window = platform::LauncherWindow::create(*loop, window_spec());
+  ASSERT_TRUE(window) << window.error().whole();
+  platform::WebViewSpec spec;
+  spec.start_address = "about:blank";
+  spec.profile_folder = dir / "data" / "webview";
+  spec.allow_navigation = [](std::string_view) { return true; };
+  spec.on_message = [](std::string_view, std::string_view) {};
+  EXPECT_FALSE((*window)->attach_web_view(spec));
+}
+
+}  // namespace
