@@ -11,6 +11,7 @@ for package in "${wanted[@]}"; do
     || missing+=("$package")
 done
 if ! command -v javac >/dev/null 2>&1; then missing+=(openjdk-17-jdk-headless); fi
+if ! command -v npm >/dev/null 2>&1; then missing+=(nodejs npm); fi
 
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
@@ -19,4 +20,10 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -q
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The front-end tests' npm packages, installed again only when the lock file changed.
+if ! cmp -s package-lock.json node_modules/.installed-package-lock.json; then
+  npm ci --no-audit --no-fund
+  cp package-lock.json node_modules/.installed-package-lock.json
 fi
