@@ -1,0 +1,265 @@
+#include "cloud/http_client.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include "cloud/reply_head.hpp"
+
+namespace cloud {
+namespace {
+
+struct CurlHandleDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
+
+struct CurlListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
+
+bool curl_ready() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+Status append(CurlList& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown == nullptr) return fail("out of memory for a request header");
+  list.release();
+  list.reset(grown);
+  return {};
+}
+
+bool has_line_break(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+Result<CurlList> header_list(const HttpRequest& request) {
+  CurlList list;
+  for (const auto& header : request.headers) {
+    // A line break would smuggle further headers into the request.
+    if (header.name.empty() || has_line_break(header.name) || has_line_break(header.value) ||
+        header.name.find(':') != std::string::npos) {
+      return fail(fmt::format("invalid request header \"{}\"", header.name));
+    }
+    // "Name;" is curl's way of sending a header with an empty value.
+    const std::string line =
+        header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
+    if (auto added = append(list, line); !added) return std::unexpected(added.error());
+  }
+  // curl would otherwise add a form content type and a 100-continue wait.
+  if (request.body && find_header(request.headers, "Content-Type") == nullptr) {
+    if (auto added = append(list, "Content-Type:"); !added) return std::unexpected(added.error());
+  }
+  if (auto added = append(list, "Expect:"); !added) return std::unexpected(added.error());
+  return list;
+}
+
+// One transfer's view of the sink: it finishes the head before the first body
+// byte and keeps the sink's own error apart from curl's.
+struct Transfer {
+  BodySink& sink;
+  ReplyHeadBuilder head;
+  bool head_delivered = false;
+  std::optional<AppError> sink_error;
+
+  bool deliver_head() {
+    if (head_delivered) return true;
+    head_delivered = true;
+    if (auto accepted = sink.on_head(head.head()); !accepted) {
+      sink_error = accepted.error();
+      return false;
+    }
+    return true;
+  }
+};
+
+std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  if (transfer.head.add_line(std::string_view(data, bytes)) && !transfer.deliver_head()) return 0;
+  return bytes;
+}
+
+std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  if (!transfer.deliver_head()) return 0;
+  if (auto written = transfer.sink.on_data(std::string_view(data, bytes)); !written) {
+    transfer.sink_error = written.error();
+    return 0;
+  }
+  return bytes;
+}
+
+// Collects a body in memory up to a limit.
+class MemorySink final : public BodySink {
+ public:
+  explicit MemorySink(std::size_t limit) : limit_(limit) {}
+
+  Status on_head(const HttpHead&) override { return {}; }
+  Status on_data(std::string_view bytes) override {
+    if (bytes.size() > limit_ - body_.size()) {
+      return fail(fmt::format("reply body exceeds {} bytes", limit_));
+    }
+    body_.append(bytes);
+    return {};
+  }
+  std::string take() { return std::move(body_); }
+
+ private:
+  std::size_t limit_;
+  std::string body_;
+};
+
+}  // namespace
+
+struct HttpClient::Pool {
+  std::uint64_t timeout_seconds = 0;
+  HttpAgentConfig config;
+  std::mutex mutex;
+  std::vector<CurlHandle> idle;
+
+  CurlHandle take() {
+    {
+      std::lock_guard lock(mutex);
+      if (!idle.empty()) {
+        CurlHandle handle = std::move(idle.back());
+        idle.pop_back();
+        // Options go back to their defaults; the live connections stay.
+        curl_easy_reset(handle.get());
+        return handle;
+      }
+    }
+    return CurlHandle(curl_ready() ? curl_easy_init() : nullptr);
+  }
+
+  void give_back(CurlHandle handle) {
+    std::lock_guard lock(mutex);
+    idle.push_back(std::move(handle));
+  }
+};
+
+namespace {
+
+template <class Value>
+void set(CURL* handle, CURLoption option, Value value, CURLcode& first_failure) {
+  const CURLcode code = curl_easy_setopt(handle, option, value);
+  if (first_failure == CURLE_OK) first_failure = code;
+}
+
+AppError curl_error(CURLcode code, const char* detail) {
+  if (detail != nullptr && detail[0] != '\0') return AppError::message(detail);
+  return AppError::message(curl_easy_strerror(code));
+}
+
+}  // namespace
+
+Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& sink) const {
+  auto headers = header_list(request);
+  if (!headers) return std::unexpected(headers.error());
+  CurlList redirects;
+  for (const auto& entry : pool_->config.connect_to) {
+    if (auto added = append(redirects, entry); !added) return std::unexpected(added.error());
+  }
+  CurlHandle handle = pool_->take();
+  if (!handle) return fail("the HTTP client could not start");
+  CURL* curl = handle.get();
+
+  Transfer transfer{.sink = sink, .head = {}, .head_delivered = false, .sink_error = {}};
+  char detail[CURL_ERROR_SIZE] = {};
+  const long timeout_ms = static_cast<long>(
+      std::min<std::uint64_t>(pool_->timeout_seconds, LONG_MAX / 1000) * 1000);
+  CURLcode setup = CURLE_OK;
+  set(curl, CURLOPT_URL, request.url.c_str(), setup);
+  set(curl, CURLOPT_PROTOCOLS_STR, "http,https", setup);
+  set(curl, CURLOPT_NOSIGNAL, 1L, setup);
+  set(curl, CURLOPT_TIMEOUT_MS, timeout_ms, setup);
+  set(curl, CURLOPT_FOLLOWLOCATION, 0L, setup);
+  set(curl, CURLOPT_SSL_VERIFYPEER, 1L, setup);
+  set(curl, CURLOPT_SSL_VERIFYHOST, 2L, setup);
+  // Proxies from the environment would change where the launcher connects.
+  set(curl, CURLOPT_PROXY, "", setup);
+  set(curl, CURLOPT_USERAGENT, "TorvishLauncher", setup);
+  set(curl, CURLOPT_ERRORBUFFER, detail, setup);
+  set(curl, CURLOPT_HTTPHEADER, headers->get(), setup);
+  set(curl, CURLOPT_HEADERFUNCTION, &on_header_line, setup);
+  set(curl, CURLOPT_HEADERDATA, static_cast<void*>(&transfer), setup);
+  set(curl, CURLOPT_WRITEFUNCTION, &on_body_bytes, setup);
+  set(curl, CURLOPT_WRITEDATA, static_cast<void*>(&transfer), setup);
+  if (!pool_->config.extra_ca_file.empty()) {
+    set(curl, CURLOPT_CAINFO, pool_->config.extra_ca_file.c_str(), setup);
+  }
+  if (redirects) set(curl, CURLOPT_CONNECT_TO, redirects.get(), setup);
+  if (request.method == "GET" && !request.body) {
+    set(curl, CURLOPT_HTTPGET, 1L, setup);
+  } else {
+    if (request.method != "POST") set(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str(), setup);
+    const std::size_t size = request.body ? request.body->size() : 0;
+    set(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size), setup);
+    set(curl, CURLOPT_POSTFIELDS, request.body ? request.body->data() : "", setup);
+  }
+  if (setup != CURLE_OK) return std::unexpected(curl_error(setup, nullptr));
+
+  const CURLcode code = curl_easy_perform(curl);
+  // A reply's head may end without a body; the sink still sees it.
+  if (code == CURLE_OK && transfer.head.complete()) transfer.deliver_head();
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  pool_->give_back(std::move(handle));
+
+  if (!transfer.head_delivered) {
+    if (transfer.sink_error) return std::unexpected(*transfer.sink_error);
+    if (code == CURLE_OK) return fail("the reply ended before its head");
+    return std::unexpected(curl_error(code, detail));
+  }
+  HttpStreamed out{.head = transfer.head.head(), .body = {}};
+  if (transfer.sink_error) {
+    out.body = std::unexpected(*transfer.sink_error);
+  } else if (code != CURLE_OK) {
+    out.body = std::unexpected(curl_error(code, detail));
+  }
+  return out;
+}
+
+Result<HttpReply> HttpClient::fetch(const HttpRequest& request, std::size_t body_limit) const {
+  MemorySink sink(body_limit);
+  auto streamed = stream(request, sink);
+  if (!streamed) return std::unexpected(streamed.error());
+  HttpReply reply{.head = std::move(streamed->head), .body = {}};
+  if (streamed->body) {
+    reply.body = sink.take();
+  } else {
+    reply.body = std::unexpected(streamed->body.error());
+  }
+  return reply;
+}
+
+std::uint64_t HttpClient::timeout_seconds() const { return pool_->timeout_seconds; }
+
+HttpRequest HttpRequest::get(std::string url) {
+  return HttpRequest{.method = "GET", .url = std::move(url), .headers = {}, .body = {}};
+}
+
+Result<HttpRequest> HttpRequest::post_json(std::string url, const storage::JsonValue& body) {
+  auto text = storage::to_compact_json(body);
+  if (!text) return std::unexpected(text.error());
+  return HttpRequest{
+      .method = "POST",
+      .url = std::move(url),
+      .headers = {{.name = "Content-Type", .value = "application/json; charset=utf-8"}},
+      .body = std::move(*text)};
+}
+
+HttpClient http_agent_with_timeout(std::uint64_t seconds, const HttpAgentConfig& config) {
+  auto pool = std::make_shared<HttpClient::Pool>();
+  pool->timeout_seconds = seconds;
+  pool->config = config;
+  return HttpClient(std::move(pool));
+}
+
+}  // namespace cloud
