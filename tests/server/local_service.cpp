@@ -1,0 +1,77 @@
+#include "local_service.hpp"
+
+#include <stdexcept>
+
+#include "server/request_loop.hpp"
+
+namespace server_test {
+
+using test_support::RawHeaders;
+using test_support::RawResponse;
+
+LocalService::LocalService(ServiceOptions options) {
+  if (options.prepare) {
+    std::filesystem::create_directories(data_dir());
+    options.prepare(data_dir());
+  }
+  server::AppStateConfig config;
+  config.data_dir = server::DataFolder{data_dir()};
+  config.port = 0;
+  if (options.managed) config.managed_dir = managed_dir();
+  config.clock = &clock_;
+  config.measure_memory = [memory = options.memory_mb] {
+    platform::MemoryFigures figures;
+    figures.installed_kib = std::uint64_t{memory} * 1024;
+    return figures;
+  };
+  auto started = server::AppState::create(std::move(config));
+  if (!started) throw std::runtime_error(started.error().whole());
+  state_ = started->state;
+  port_ = started->server.port();
+  stopper_ = started->server.stopper();
+  thread_ = std::thread(server::server_thread_main, std::move(started->server), state_);
+}
+
+LocalService::~LocalService() {
+  stopper_->stop();
+  thread_.join();
+}
+
+std::string LocalService::host() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string LocalService::origin() const { return "http://" + host(); }
+
+RawResponse LocalService::send(std::string_view raw_request) {
+  return test_support::exchange(port_, raw_request);
+}
+
+RawResponse LocalService::get(std::string_view target, RawHeaders extra) {
+  RawHeaders headers = {{"Host", host()}};
+  headers.insert(headers.end(), extra.begin(), extra.end());
+  return send(test_support::request_text("GET", target, headers));
+}
+
+RawResponse LocalService::post(std::string_view target, std::string_view json, RawHeaders extra) {
+  RawHeaders headers = {{"Host", host()},
+                        {"Origin", origin()},
+                        {"Content-Type", "application/json"},
+                        {"Content-Length", std::to_string(json.size())}};
+  headers.insert(headers.end(), extra.begin(), extra.end());
+  return send(test_support::request_text("POST", target, headers, json));
+}
+
+RawResponse LocalService::desktop_get(std::string_view target, RawHeaders extra) {
+  extra.emplace_back("X-Corvantis", desktop_token());
+  return get(target, std::move(extra));
+}
+
+RawResponse LocalService::desktop_post(std::string_view target, std::string_view json,
+                                       RawHeaders extra) {
+  extra.emplace_back("X-Corvantis", desktop_token());
+  return post(target, json, std::move(extra));
+}
+
+RawHeaders LocalService::session(std::string_view token) {
+  return {{"Cookie", "cv_session=" + std::string(token)}};
+}
+
+}  // namespace server_test

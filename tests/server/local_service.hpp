@@ -1,0 +1,80 @@
+#pragma once
+// The local service as start-up runs it: an AppState over a fresh data
+// folder, bound to a free port, served by the request loop on a thread of
+// its own; and a raw client that speaks to it with the right Host, Origin
+// and desktop token unless a test forges them.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "server/app_state.hpp"
+#include "support/manual_clock.hpp"
+#include "support/raw_http.hpp"
+#include "support/temp_dir.hpp"
+
+namespace server_test {
+
+struct ServiceOptions {
+  bool managed = true;
+  std::uint32_t memory_mb = 8192;
+  // Runs before the state is built, with the data folder (files to load).
+  std::function<void(const std::filesystem::path& data_dir)> prepare;
+
+  ServiceOptions& without_managed_folder() {
+    managed = false;
+    return *this;
+  }
+  ServiceOptions& before_start(std::function<void(const std::filesystem::path&)> step) {
+    prepare = std::move(step);
+    return *this;
+  }
+};
+
+class LocalService {
+ public:
+  explicit LocalService(ServiceOptions options = {});
+  ~LocalService();
+  LocalService(const LocalService&) = delete;
+  LocalService& operator=(const LocalService&) = delete;
+
+  server::AppState& state() { return *state_; }
+  test_support::ManualClock& clock() { return clock_; }
+  std::uint16_t port() const { return port_; }
+  std::string host() const;    // 127.0.0.1:<port>
+  std::string origin() const;  // http://127.0.0.1:<port>
+  const std::string& desktop_token() const { return state_->desktop_token; }
+  std::filesystem::path data_dir() const { return root_ / "data"; }
+  std::filesystem::path managed_dir() const { return root_ / "managed"; }
+
+  // The request exactly as given.
+  test_support::RawResponse send(std::string_view raw_request);
+  // With the right Host.
+  test_support::RawResponse get(std::string_view target, test_support::RawHeaders extra = {});
+  // With the right Host and Origin and a JSON body of its true length.
+  test_support::RawResponse post(std::string_view target, std::string_view json,
+                                 test_support::RawHeaders extra = {});
+  // The same with the desktop token.
+  test_support::RawResponse desktop_get(std::string_view target,
+                                        test_support::RawHeaders extra = {});
+  test_support::RawResponse desktop_post(std::string_view target, std::string_view json,
+                                         test_support::RawHeaders extra = {});
+
+  // A Cookie header carrying this session token.
+  static test_support::RawHeaders session(std::string_view token);
+
+ private:
+  test_support::TempDir root_;
+  test_support::ManualClock clock_;
+  std::shared_ptr<server::AppState> state_;
+  std::uint16_t port_ = 0;
+  std::optional<server::HttpServerStopper> stopper_;
+  std::thread thread_;
+};
+
+}  // namespace server_test
