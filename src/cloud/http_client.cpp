@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "cloud/reply_head.hpp"
+#include "platform/version.hpp"
 
 namespace cloud {
 namespace {
@@ -21,6 +22,8 @@ struct CurlListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
+
+const std::string kUserAgent = "TorvishLauncher/" + std::string(platform::kLauncherVersion);
 
 bool curl_ready() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -185,7 +188,7 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
   set(curl, CURLOPT_SSL_VERIFYHOST, 2L, setup);
   // Proxies from the environment would change where the launcher connects.
   set(curl, CURLOPT_PROXY, "", setup);
-  set(curl, CURLOPT_USERAGENT, "TorvishLauncher", setup);
+  set(curl, CURLOPT_USERAGENT, kUserAgent.c_str(), setup);
   set(curl, CURLOPT_ERRORBUFFER, detail, setup);
   set(curl, CURLOPT_HTTPHEADER, headers->get(), setup);
   set(curl, CURLOPT_HEADERFUNCTION, &on_header_line, setup);

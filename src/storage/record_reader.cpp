@@ -75,7 +75,10 @@ void RecordReader::missing(std::string_view key) {
 }
 
 void RecordReader::check_length() {
-  if (ok() && value_.is_array() && value_.size() > member_count_) error_ = wrong_length();
+  if (!ok() || !value_.is_array()) return;
+  if (value_.size() > member_count_ || (every_element_ && value_.size() < member_count_)) {
+    error_ = wrong_length();
+  }
 }
 
 AppError RecordReader::wrong_length() const {

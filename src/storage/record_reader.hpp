@@ -143,6 +143,10 @@ class RecordReader {
     if (const JsonValue* member = next(key)) store(read_value(*member, out));
   }
 
+  // In the array form every member must be given (optional ones as null):
+  // an array of another length than the record's member count is refused.
+  void require_every_element() { every_element_ = true; }
+
   template <class T>
   Result<T> finish(T record) {
     check_length();
@@ -162,6 +166,7 @@ class RecordReader {
   std::string name_;
   std::size_t member_count_;
   std::size_t position_ = 0;
+  bool every_element_ = false;
   std::optional<AppError> error_;
 };
 

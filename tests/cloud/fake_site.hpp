@@ -1,0 +1,58 @@
+#pragma once
+// The site's two built-in origins served by fake HTTPS servers: URLs keep
+// the built-in host names and only the connections are redirected.
+
+#include <string>
+#include <string_view>
+
+#include "cloud/site_client.hpp"
+#include "support/fake_https_server.hpp"
+#include "support/test_ca.hpp"
+
+namespace cloud_test {
+
+struct HostAndPort {
+  std::string host;
+  std::uint16_t port = 443;
+};
+
+// "https://host" or "https://host:port".
+inline HostAndPort host_of(std::string_view origin) {
+  std::string_view rest = origin.substr(origin.find("://") + 3);
+  while (rest.ends_with('/')) rest.remove_suffix(1);
+  const auto colon = rest.rfind(':');
+  if (colon == std::string_view::npos) return {std::string(rest), 443};
+  return {std::string(rest.substr(0, colon)),
+          static_cast<std::uint16_t>(std::stoi(std::string(rest.substr(colon + 1))))};
+}
+
+inline const std::string kOrigin{cloud::kBuiltInSiteOrigin};
+inline const std::string kFallback{cloud::kBuiltInFallbackOrigin};
+
+struct FakeSite {
+  test_support::FakeHttpsServer site{{host_of(kOrigin).host}};
+  test_support::FakeHttpsServer fallback{{host_of(kFallback).host}};
+
+  // The built-in origins, reached at the two fake servers.
+  cloud::SiteConfig config() const {
+    const HostAndPort site_host = host_of(kOrigin);
+    const HostAndPort fallback_host = host_of(kFallback);
+    cloud::SiteConfig config;
+    config.probe_timeout_seconds = 1;
+    config.http.extra_ca_file = test_support::TestCa::shared().certificate_file();
+    config.http.connect_to = {site.connect_to(site_host.host, site_host.port),
+                              fallback.connect_to(fallback_host.host, fallback_host.port)};
+    return config;
+  }
+
+  // A client whose probe finds the configured origin healthy.
+  cloud::SiteClient healthy_client() {
+    site.serve("GET", "/health", test_support::FakeReply::json(200, R"({"status":"ok"})"));
+    return cloud::site_config_new(config()).value();
+  }
+
+  // Every request either server received, /health included.
+  std::size_t request_count() const { return site.requests().size() + fallback.requests().size(); }
+};
+
+}  // namespace cloud_test
