@@ -72,6 +72,45 @@ TEST(RecordReader, ObjectAndArrayForms) {
   }
 }
 
+// A record whose array form must give every member, the optional one as null.
+struct Triple {
+  std::string name;
+  std::optional<std::uint32_t> count;
+};
+
+Result<Triple> read_record(const JsonValue& value, std::type_identity<Triple>) {
+  Triple out;
+  storage::RecordReader reader(value, "Triple", 2);
+  reader.require_every_element();
+  reader.required("name", out.name);
+  reader.optional("count", out.count);
+  return reader.finish(std::move(out));
+}
+
+TEST(RecordReader, ArrayFormWithEveryElementRequired) {
+  struct Case {
+    const char* text;
+    const char* error;  // empty when the record reads
+  };
+  const Case cases[] = {
+      {R"(["a",null])", ""},
+      {R"(["a",1])", ""},
+      {R"({"name":"a"})", ""},
+      {R"(["a"])", "invalid length 1, expected struct Triple with 2 elements"},
+      {R"([])", "invalid length 0, expected struct Triple with 2 elements"},
+      {R"(["a",1,2])", "invalid length 3, expected struct Triple with 2 elements"},
+  };
+  for (const auto& c : cases) {
+    auto record = storage::parse_record<Triple>(c.text);
+    if (*c.error == '\0') {
+      EXPECT_TRUE(record) << c.text << ": " << record.error().whole();
+    } else {
+      ASSERT_FALSE(record) << c.text;
+      EXPECT_EQ(record.error().whole(), c.error) << c.text;
+    }
+  }
+}
+
 TEST(RecordReader, UnsignedSixtyFourBitRange) {
   std::uint64_t out = 0;
   ASSERT_TRUE(storage::read_value(JsonValue(18446744073709551615ull), out));
