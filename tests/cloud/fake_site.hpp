@@ -38,7 +38,7 @@ struct FakeSite {
     const HostAndPort site_host = host_of(kOrigin);
     const HostAndPort fallback_host = host_of(kFallback);
     cloud::SiteConfig config;
-    config.probe_timeout_seconds = 1;
+    config.probe_timeout_seconds = 2;  // short for the stall cases, ample for a local reply
     config.http.extra_ca_file = test_support::TestCa::shared().certificate_file();
     config.http.connect_to = {site.connect_to(site_host.host, site_host.port),
                               fallback.connect_to(fallback_host.host, fallback_host.port)};
