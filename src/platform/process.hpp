@@ -49,9 +49,16 @@ class ChildProcess {
   int id() const { return pid_; }
   // Waits until the child has ended. A second call gives the same status.
   Result<ExitStatus> wait();
+  // The status when the child has ended, nothing while it still runs; never blocks.
+  Result<std::optional<ExitStatus>> try_wait();
+  // Ends the child at once, giving it no chance to refuse. A child that has
+  // already been waited for is left alone.
+  Status kill();
 
  private:
   explicit ChildProcess(int pid) : pid_(pid) {}
+  // Records the status that waitpid reported.
+  ExitStatus record_end(int status);
   int pid_;
   std::optional<ExitStatus> ended_;
 };

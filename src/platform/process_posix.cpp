@@ -101,13 +101,7 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
   other.pid_ = -1;
 }
 
-Result<ExitStatus> ChildProcess::wait() {
-  if (ended_) return *ended_;
-  int status = 0;
-  for (;;) {
-    if (::waitpid(pid_, &status, 0) >= 0) break;
-    if (errno != EINTR) return std::unexpected(AppError::from_errno(errno));
-  }
+ExitStatus ChildProcess::record_end(int status) {
   ExitStatus ended;
   if (WIFEXITED(status)) {
     ended.exit_code = WEXITSTATUS(status);
@@ -117,6 +111,35 @@ Result<ExitStatus> ChildProcess::wait() {
   }
   ended_ = ended;
   return ended;
+}
+
+Result<ExitStatus> ChildProcess::wait() {
+  if (ended_) return *ended_;
+  int status = 0;
+  for (;;) {
+    if (::waitpid(pid_, &status, 0) >= 0) break;
+    if (errno != EINTR) return std::unexpected(AppError::from_errno(errno));
+  }
+  return record_end(status);
+}
+
+Result<std::optional<ExitStatus>> ChildProcess::try_wait() {
+  if (ended_) return ended_;
+  int status = 0;
+  pid_t ended = -1;
+  do {
+    ended = ::waitpid(pid_, &status, WNOHANG);
+  } while (ended < 0 && errno == EINTR);
+  if (ended < 0) return std::unexpected(AppError::from_errno(errno));
+  if (ended == 0) return std::optional<ExitStatus>();
+  return std::optional<ExitStatus>(record_end(status));
+}
+
+Status ChildProcess::kill() {
+  // Once waited for, the id may belong to another process.
+  if (ended_) return {};
+  if (::kill(pid_, SIGKILL) != 0) return std::unexpected(AppError::from_errno(errno));
+  return {};
 }
 
 }  // namespace platform

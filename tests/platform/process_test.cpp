@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,47 @@ TEST(ChildProcess, WaitingTwiceGivesTheSameStatus) {
   ASSERT_TRUE(child);
   EXPECT_EQ(child->wait()->exit_code, 3);
   EXPECT_EQ(child->wait()->exit_code, 3);
+}
+
+TEST(ChildProcess, PollingTellsARunningChildFromAnEndedOne) {
+  test_support::TempDir dir;
+  // The child cannot end before the test lets it.
+  ProcessOptions options{.program = "/bin/sh",
+                         .arguments = {"-c", "while [ ! -e go ]; do sleep 0.01; done; exit 4"},
+                         .working_folder = dir.path()};
+  auto child = ChildProcess::start(options);
+  ASSERT_TRUE(child);
+  auto running = child->try_wait();
+  ASSERT_TRUE(running);
+  EXPECT_FALSE(running->has_value());
+
+  test_support::write_file(dir / "go", "");
+  std::optional<platform::ExitStatus> ended;
+  while (!ended) {
+    auto polled = child->try_wait();
+    ASSERT_TRUE(polled) << polled.error().whole();
+    ended = *polled;
+  }
+  EXPECT_EQ(ended->exit_code, 4);
+  // The ended status is kept: polling and waiting again give it unchanged.
+  EXPECT_EQ((*child->try_wait())->exit_code, 4);
+  EXPECT_EQ(child->wait()->exit_code, 4);
+}
+
+TEST(ChildProcess, KillEndsAChildThatWouldRunOn) {
+  test_support::TempDir dir;
+  ProcessOptions options{.program = "/bin/sh",
+                         .arguments = {"-c", "while :; do sleep 1; done"},
+                         .working_folder = dir.path()};
+  auto child = ChildProcess::start(options);
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(child->kill());
+  auto status = child->wait();
+  ASSERT_TRUE(status);
+  EXPECT_FALSE(status->exit_code);
+  EXPECT_EQ(status->signal, SIGKILL);
+  // A child already waited for is not signalled again.
+  EXPECT_TRUE(child->kill());
 }
 
 TEST(ChildProcess, StartFailuresAreSystemErrors) {
