@@ -130,4 +130,12 @@ Result<fs::path> download_checked_archive(const ArchiveRequest& request, const f
   return cache_file;
 }
 
+Result<fs::path> download_published_archive(const SiteClient& site, const Published& published,
+                                            const fs::path& root, const ArchiveReporter& report,
+                                            const platform::Clock& clock) {
+  return download_checked_archive(
+      {site.download_agent(), site.effective_origin(), published.sha256, published.bytes}, root,
+      report, clock);
+}
+
 }  // namespace cloud

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "cloud/http_client.hpp"
+#include "cloud/published.hpp"
+#include "cloud/site_client.hpp"
 #include "platform/app_error.hpp"
 #include "platform/system.hpp"
 #include "server/activity.hpp"
@@ -33,6 +35,12 @@ struct ArchiveRequest {
 // The path of the checked archive, root/downloads/<sha256>.zip.
 Result<std::filesystem::path> download_checked_archive(
     const ArchiveRequest& request, const std::filesystem::path& root,
+    const ArchiveReporter& report, const platform::Clock& clock = platform::system_clock());
+
+// The published archive from the site's effective origin through its
+// download client (3600 seconds for the whole transfer).
+Result<std::filesystem::path> download_published_archive(
+    const SiteClient& site, const Published& published, const std::filesystem::path& root,
     const ArchiveReporter& report, const platform::Clock& clock = platform::system_clock());
 
 }  // namespace cloud

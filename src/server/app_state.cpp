@@ -68,6 +68,7 @@ Result<StartedState> AppState::create(AppStateConfig config) {
   state->desktop_token = std::move(*token);
   state->data_dir = data_dir;
   state->managed_dir = std::move(config.managed_dir);
+  state->site = std::move(config.site);
   state->settings.with([&](settings::Settings& value) { value = std::move(*settings); });
   state->accounts.with([&](storage::Database& value) { value = std::move(*accounts); });
   state->active_build.with([&](std::optional<pack::Installed>& value) {
@@ -96,6 +97,11 @@ fs::path resolve_game_path(const AppState& state, const pack::Installed& install
     if (platform::is_real_directory(managed)) return managed;
   }
   return pack::instance_game_dir(state.data_dir, installed);
+}
+
+std::string browser_url(const AppState& state) {
+  if (!state.site) return state.origin + "/register";
+  return state.site->effective_origin() + "/";
 }
 
 }  // namespace server

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "cloud/site_client.hpp"
 #include "pack/installed.hpp"
 #include "platform/app_error.hpp"
 #include "platform/guarded.hpp"
@@ -31,6 +32,9 @@ inline constexpr std::uint16_t kLocalPort = 38876;
 struct AppStateConfig {
   DataFolder data_dir;
   std::uint16_t port = kLocalPort;  // 0 lets the system pick one (tests)
+  // The maker's site; the shipped start-up always has one. Without it the
+  // account routes use the local account store.
+  std::optional<cloud::SiteClient> site;
   std::optional<std::filesystem::path> managed_dir;
   const platform::Platform* system = &platform::host();
   const platform::Clock* clock = &platform::system_clock();
@@ -55,6 +59,7 @@ struct AppState {
   std::string desktop_token;  // 64 lowercase hex digits, new every run
   std::filesystem::path data_dir;
   std::optional<std::filesystem::path> managed_dir;
+  std::optional<cloud::SiteClient> site;  // its effective origin is chosen once
   std::uint32_t max_memory = 1024;  // MB, at least 1024
 
   // Each under its own lock.
@@ -87,5 +92,10 @@ std::optional<std::filesystem::path> minecraft_log_path(const AppState& state);
 // The game folder of an installed build: under the managed folder when it is
 // a real folder there (not a link), else under the data folder.
 std::filesystem::path resolve_game_path(const AppState& state, const pack::Installed& installed);
+
+// The address the page's "site" command opens: the site's effective origin
+// and "/", or without a site the local site page. The first use of the site
+// may wait for its one-time origin probe.
+std::string browser_url(const AppState& state);
 
 }  // namespace server

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/fake_site.hpp"
 #include "platform/digest.hpp"
 #include "support/fake_https_server.hpp"
 #include "support/manual_clock.hpp"
@@ -250,6 +251,24 @@ TEST_F(ArchiveDownloadTest, AQuickTransferReportsOnlyItsStartAndEnd) {
   ASSERT_EQ(reports_.size(), 2u);
   EXPECT_TRUE(same(reports_[0], {0, body_.size(), std::nullopt}));
   EXPECT_TRUE(same(reports_[1], {body_.size(), body_.size(), std::nullopt}));
+}
+
+TEST(PublishedArchiveDownload, ComesFromTheSitesEffectiveOriginThroughItsDownloadClient) {
+  cloud_test::FakeSite fake;
+  auto site = fake.healthy_client();
+  const std::string body = archive_bytes(5000);
+  const cloud::Published published{sha256(body), body.size(), 7};
+  fake.site.serve("GET", "/packs/" + published.sha256 + ".zip",
+                  FakeReply::bytes(body, "application/zip"));
+  TempDir dir;
+  std::vector<DownloadProgress> reports;
+  auto result = cloud::download_published_archive(
+      site, published, dir.path(), [&](const DownloadProgress& p) { reports.push_back(p); });
+  ASSERT_TRUE(result) << result.error().whole();
+  EXPECT_EQ(*result, dir / "downloads" / (published.sha256 + ".zip"));
+  EXPECT_EQ(test_support::read_file(*result), body);
+  EXPECT_EQ(fake.site.requests_to("/packs/" + published.sha256 + ".zip").size(), 1u);
+  EXPECT_EQ(reports.size(), 2u);
 }
 
 }  // namespace

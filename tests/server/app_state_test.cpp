@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cloud/fake_site.hpp"
 #include "platform/digest.hpp"
 #include "support/temp_dir.hpp"
 
@@ -225,6 +226,17 @@ TEST_F(AppStateTest, BaseFolderIsTheManagedFolderWhenThereIsOne) {
   auto blocked = config();
   blocked.managed_dir = dir_ / "blocker" / "TorvishLauncher";
   EXPECT_FALSE(server::ensure_base_dir(*start(std::move(blocked)).state));
+}
+
+TEST_F(AppStateTest, TheBrowserOpensTheSitesChosenOriginOrTheLocalSitePage) {
+  auto local = start(config());
+  EXPECT_EQ(server::browser_url(*local.state), local.state->origin + "/register");
+
+  cloud_test::FakeSite fake;
+  auto with_site = config();
+  with_site.site = fake.healthy_client();
+  auto started = start(std::move(with_site));
+  EXPECT_EQ(server::browser_url(*started.state), cloud_test::kOrigin + "/");
 }
 
 }  // namespace
