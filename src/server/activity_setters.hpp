@@ -23,12 +23,18 @@ class SharedActivity {
   Activity snapshot() const { return record_.with(clone_activity); }
   const platform::Clock& clock() const { return clock_; }
 
+
+ private:
+  // Only the setters below change the record.
+  friend Status begin_operation(SharedActivity&, std::string_view, std::string);
+  friend void set_activity(SharedActivity&, std::string_view, std::string, std::uint8_t);
+  friend void set_activity_download(SharedActivity&, std::string_view, std::string, std::uint8_t,
+                                    const DownloadProgress&);
   template <class F>
   decltype(auto) with(F&& change) {
     return record_.with(std::forward<F>(change));
   }
 
- private:
   const platform::Clock& clock_;
   platform::Guarded<Activity> record_;
 };

@@ -19,10 +19,6 @@ using namespace std::chrono_literals;
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-void put(SharedActivity& shared, Activity record) {
-  shared.with([&](Activity& current) { current = std::move(record); });
-}
-
 TEST(BeginOperation, ClaimsOnlyARestingRecord) {
   struct Case {
     std::string_view before;
@@ -36,12 +32,7 @@ TEST(BeginOperation, ClaimsOnlyARestingRecord) {
   test_support::ManualClock clock;
   for (const auto& c : cases) {
     SharedActivity shared(clock);
-    const Activity before{.state = c.before,
-                          .message = "old",
-                          .progress = 60,
-                          .download = DownloadProgress{5, 10, 99},
-                          .rate_time = clock.monotonic_now()};
-    put(shared, before);
+    server::set_activity_download(shared, c.before, "old", 60, {5, 10, 99});
     auto claim = server::begin_operation(shared, server::kActivityInstalling, "Проверяем сборку");
     const Activity after = shared.snapshot();
     if (c.claimed) {
