@@ -154,7 +154,8 @@ for (const size of SIZES) {
 
       // The catalog lists the fake site's maps with the service's flags.
       await page.click('[data-page="maps"]');
-      await page.locator(".featured-map").first().waitFor();
+      if (service.maps.length > 0) await page.locator(".featured-map").first().waitFor();
+      else await page.locator("#featured-empty:not([hidden])").waitFor();
       const cards = await page.locator(".featured-map").evaluateAll((all) =>
         all.map((card) => ({
           id: card.dataset.map,
