@@ -1,13 +1,23 @@
 #include "server/account_routes.hpp"
 
+#include <array>
+#include <algorithm>
+
 #include "platform/system.hpp"
+#include "cloud/site_calls.hpp"
 #include "server/play_services.hpp"
 #include "server/request_body.hpp"
 #include "server/session_cookie.hpp"
+#include "server/site_replies.hpp"
 
 namespace server {
 
 namespace {
+
+constexpr std::array<std::string_view, 6> kSitePassThroughPaths = {
+    "/api/login",          "/api/logout",          "/api/register",
+    "/api/register/verify", "/api/password/forgot", "/api/password/reset",
+};
 
 std::filesystem::path accounts_file(const AppState& state) {
   return state.data_dir / "accounts.json";
@@ -22,6 +32,43 @@ ServerResponse nickname_reply(const std::optional<std::string>& nickname) {
 ServerResponse with_cookie(ServerResponse response, std::string_view token, bool keep) {
   response.set_cookie = session_cookie(token, keep);
   return response;
+}
+
+// Without a managed folder a fresh sign-in installs the build when none is
+// there yet. The result is not the sign-in's business.
+void install_build_if_missing(const std::shared_ptr<AppState>& state) {
+  const bool missing = state->active_build.with([&](const std::optional<pack::Installed>& build) {
+    return !build || instance_missing(*state, *build);
+  });
+  if (missing) (void)start_build_job(state, /*automatic=*/true);
+}
+
+bool names_a_nickname(const storage::JsonValue& body) {
+  return body.is_object() && body.contains("nickname") && body["nickname"].is_string();
+}
+
+ServerResponse pass_through(const std::shared_ptr<AppState>& state, Request& request,
+                            std::string_view path, std::string_view token) {
+  auto body = read_json_request<storage::JsonValue>(request);
+  if (!body) return json_error(400, body.error().whole());
+  auto reply = cloud::site_request(*state->site, path, token_for_site(token), *body);
+  if (!reply) return json_error(503, reply.error().whole());
+  if (!state->managed_dir && reply->status == 200 &&
+      (path == "/api/login" || path == "/api/register/verify") && names_a_nickname(reply->body)) {
+    install_build_if_missing(state);
+  }
+  ServerResponse response = site_json_reply(*reply);
+  // A site status that is not passed on carries no session change either.
+  if (reply->session && response.status == reply->status) {
+    response = with_cookie(std::move(response), *reply->session, !reply->session->empty());
+  }
+  return response;
+}
+
+ServerResponse site_session(const AppState& state, std::string_view token) {
+  auto nickname = cloud::fetch_session_nickname(*state.site, token);
+  if (!nickname) return json_error(503, nickname.error().whole());
+  return nickname_reply(*nickname);
 }
 
 ServerResponse local_session(AppState& state, std::string_view token) {
@@ -55,6 +102,17 @@ ServerResponse local_sign_out(AppState& state, std::string_view token) {
   return with_cookie(json_ok(storage::JsonValue::object()), "", /*keep=*/false);
 }
 
+std::optional<ServerResponse> route_site_account(const std::shared_ptr<AppState>& state,
+                                                 Request& request, std::string_view path,
+                                                 std::string_view token) {
+  if (request.method() == "POST" && std::ranges::find(kSitePassThroughPaths, path) !=
+                                        kSitePassThroughPaths.end()) {
+    return pass_through(state, request, path, token);
+  }
+  if (request.method() == "GET" && path == "/api/session") return site_session(*state, token);
+  return std::nullopt;
+}
+
 std::optional<ServerResponse> route_local_account(const std::shared_ptr<AppState>& state,
                                                   Request& request, std::string_view path,
                                                   std::string_view token) {
@@ -71,6 +129,7 @@ std::optional<ServerResponse> route_local_account(const std::shared_ptr<AppState
 std::optional<ServerResponse> route_account_request(const std::shared_ptr<AppState>& state,
                                                     Request& request, std::string_view path,
                                                     std::string_view token) {
+  if (state->site) return route_site_account(state, request, path, token);
   return route_local_account(state, request, path, token);
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "cloud/site_calls.hpp"
 #include "server/play_services.hpp"
 #include "server/request_body.hpp"
 #include "server/router.hpp"
@@ -112,6 +113,7 @@ ServerResponse route_desktop_request(const std::shared_ptr<AppState>& state, Req
 }
 
 Result<std::optional<std::string>> desktop_session(AppState& state, std::string_view token) {
+  if (state.site) return cloud::fetch_session_nickname(*state.site, token);
   return state.accounts.with([&](const storage::Database& database) {
     return storage::session_account(database, token, state.activity.clock());
   });

@@ -31,7 +31,7 @@ ServerResponse status_reply(AppState& state) {
       {"activity", activity_to_value(activity)},
       {"archiveAvailable", platform::is_regular_file_not_link(settings.archive)},
       {"build", build ? pack::installed_to_value(*build) : storage::JsonValue(nullptr)},
-      {"cloudEnabled", false},
+      {"cloudEnabled", state.site.has_value()},
       {"dataDirectory", data_directory.string()},
       {"managed", state.managed_dir.has_value()},
       {"maxMemory", state.max_memory},

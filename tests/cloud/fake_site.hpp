@@ -7,24 +7,13 @@
 
 #include "cloud/site_client.hpp"
 #include "support/fake_https_server.hpp"
+#include "support/origin_address.hpp"
 #include "support/test_ca.hpp"
 
 namespace cloud_test {
 
-struct HostAndPort {
-  std::string host;
-  std::uint16_t port = 443;
-};
-
-// "https://host" or "https://host:port".
-inline HostAndPort host_of(std::string_view origin) {
-  std::string_view rest = origin.substr(origin.find("://") + 3);
-  while (rest.ends_with('/')) rest.remove_suffix(1);
-  const auto colon = rest.rfind(':');
-  if (colon == std::string_view::npos) return {std::string(rest), 443};
-  return {std::string(rest.substr(0, colon)),
-          static_cast<std::uint16_t>(std::stoi(std::string(rest.substr(colon + 1))))};
-}
+using test_support::HostAndPort;
+using test_support::host_of;
 
 inline const std::string kOrigin{cloud::kBuiltInSiteOrigin};
 inline const std::string kFallback{cloud::kBuiltInFallbackOrigin};

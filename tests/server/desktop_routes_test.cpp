@@ -203,7 +203,7 @@ TEST(JobRoutes, StartsThatAreNotAvailableYetLeaveTheStatusAlone) {
   EXPECT_EQ(service.desktop_post("/api/desktop/maps", R"({"folder":"/tmp"})").body, kNotAvailable);
 }
 
-TEST(SiteRoutes, WithoutASiteTheCatalogIsEmptyAndTheProfileUnavailable) {
+TEST(WithoutSite, TheCatalogIsEmptyAndTheProfileUnavailable) {
   LocalService service;
   const RawResponse catalog = service.desktop_get("/api/desktop/catalog");
   EXPECT_EQ(catalog.status, 200);

@@ -18,6 +18,7 @@ LocalService::LocalService(ServiceOptions options) {
   config.data_dir = server::DataFolder{data_dir()};
   config.port = 0;
   if (options.managed) config.managed_dir = managed_dir();
+  config.site = std::move(options.site);
   config.clock = &clock_;
   config.measure_memory = [memory = options.memory_mb] {
     platform::MemoryFigures figures;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "cloud/site_client.hpp"
 #include "server/app_state.hpp"
 #include "support/manual_clock.hpp"
 #include "support/raw_http.hpp"
@@ -23,16 +24,21 @@ namespace server_test {
 struct ServiceOptions {
   bool managed = true;
   std::uint32_t memory_mb = 8192;
+  std::optional<cloud::SiteClient> site;
   // Runs before the state is built, with the data folder (files to load).
   std::function<void(const std::filesystem::path& data_dir)> prepare;
 
-  ServiceOptions& without_managed_folder() {
+  ServiceOptions&& without_managed_folder() && {
     managed = false;
-    return *this;
+    return std::move(*this);
   }
-  ServiceOptions& before_start(std::function<void(const std::filesystem::path&)> step) {
+  ServiceOptions&& with_site(cloud::SiteClient client) && {
+    site = std::move(client);
+    return std::move(*this);
+  }
+  ServiceOptions&& before_start(std::function<void(const std::filesystem::path&)> step) && {
     prepare = std::move(step);
-    return *this;
+    return std::move(*this);
   }
 };
 

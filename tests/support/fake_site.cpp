@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "platform/system.hpp"
+#include "support/origin_address.hpp"
+#include "support/test_ca.hpp"
 
 namespace test_support {
 
@@ -43,7 +45,7 @@ std::string cookie_token(const RecordedRequest& request) {
 }
 
 FakeReply json_reply(int status, const JsonValue& value) {
-  return FakeReply::json(status, storage::to_compact_json(value));
+  return FakeReply::json(status, storage::to_compact_json_lossy(value));
 }
 
 FakeReply error_reply(int status, std::string_view text) {
@@ -104,14 +106,32 @@ std::string FakeSite::png(std::string_view label) {
   return std::string("\x89PNG\r\n\x1a\n", 8) + "fake texture: " + std::string(label);
 }
 
-FakeSite::FakeSite(std::vector<std::string> names)
-    : state_(std::make_shared<State>()), server_(std::move(names)) {
+FakeSite::FakeSite()
+    : state_(std::make_shared<State>()),
+      server_({host_of(cloud::kBuiltInSiteOrigin).host,
+               host_of(cloud::kBuiltInFallbackOrigin).host}) {
   server_.serve("GET", "/health", FakeReply::json(200, R"({"status":"ok"})"));
   serve_accounts();
   serve_content();
 }
 
 FakeSite::~FakeSite() = default;
+
+cloud::SiteConfig FakeSite::client_config() const {
+  cloud::SiteConfig config;
+  config.http.extra_ca_file = TestCa::shared().certificate_file();
+  for (const std::string_view origin : {cloud::kBuiltInSiteOrigin, cloud::kBuiltInFallbackOrigin}) {
+    const HostAndPort address = host_of(origin);
+    config.http.connect_to.push_back(server_.connect_to(address.host, address.port));
+  }
+  return config;
+}
+
+cloud::SiteClient FakeSite::client() const {
+  auto client = cloud::site_config_new(client_config());
+  if (!client) throw std::runtime_error(client.error().whole());
+  return std::move(*client);
+}
 
 void FakeSite::serve_accounts() {
   auto state = state_;

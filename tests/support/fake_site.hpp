@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cloud/site_client.hpp"
 #include "storage/json.hpp"
 #include "support/fake_https_server.hpp"
 
@@ -25,13 +26,19 @@ class FakeSite {
   // A small valid PNG file whose text names `label`, to tell textures apart.
   static std::string png(std::string_view label);
 
-  // A site whose certificate names these hosts.
-  explicit FakeSite(std::vector<std::string> names = {"localhost", "127.0.0.1"});
+  // A site reached at the launcher's two built-in origins: the host names
+  // stay in every URL and only the connections come here.
+  FakeSite();
   ~FakeSite();
   FakeSite(const FakeSite&) = delete;
   FakeSite& operator=(const FakeSite&) = delete;
 
   FakeHttpsServer& server() { return server_; }
+
+  // The client settings that reach this site, trusting the test CA.
+  cloud::SiteConfig client_config() const;
+  // A site client whose health probe finds the built-in origin healthy.
+  cloud::SiteClient client() const;
 
   // An account that can sign in at once; nickname match ignores ASCII case.
   void add_account(std::string nickname, std::string email, std::string password);
