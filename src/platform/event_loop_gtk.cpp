@@ -78,7 +78,8 @@ Result<EventLoop> EventLoop::create() {
   // GTK scales windows per monitor by itself; there is no awareness to declare.
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
-    return fail(fmt::format("cannot open display: {}", display != nullptr ? display : ""));
+    if (display == nullptr || *display == '\0') return fail("cannot open display");
+    return fail(fmt::format("cannot open display: {}", display));
   }
   return EventLoop(std::make_shared<Queue>());
 }

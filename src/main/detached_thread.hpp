@@ -1,0 +1,14 @@
+#pragma once
+// Threads the start-up starts and never joins; they end with the process.
+
+#include <functional>
+
+#include "platform/app_error.hpp"
+
+namespace main {
+
+// Starts `body` on a detached thread. Whatever the body throws ends only the
+// thread. Fails when the system refuses to start a thread.
+Status start_detached_thread(std::function<void()> body);
+
+}  // namespace main

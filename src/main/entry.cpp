@@ -1,0 +1,3 @@
+#include "main/launcher_entry.hpp"
+
+int main(int argc, char** argv) { run_launcher_process(argc, argv); }

@@ -1,0 +1,78 @@
+#include "main/launcher_window_setup.hpp"
+
+#include "discord/presence_thread.hpp"
+#include "main/detached_thread.hpp"
+#include "main/page_policy.hpp"
+#include "main/ui_events.hpp"
+#include "main/update_threads.hpp"
+#include "main/window_geometry.hpp"
+#include "main/window_icon.hpp"
+
+namespace main {
+
+namespace {
+
+constexpr platform::RgbaColour kBackground{14, 14, 19, 255};
+
+std::string authority_of(const std::string& origin) {
+  constexpr std::string_view scheme = "http://";
+  return origin.starts_with(scheme) ? origin.substr(scheme.size()) : origin;
+}
+
+}  // namespace
+
+platform::WebViewSpec launcher_web_view(const server::AppState& state,
+                                        const platform::EventProxy& proxy) {
+  const std::string page = state.origin + "/launcher";
+  platform::WebViewSpec spec;
+  spec.start_address = page + "#" + state.desktop_token;
+  spec.profile_folder = state.data_dir / "webview";
+  spec.background = kBackground;
+  spec.allow_navigation = [page](std::string_view address) {
+    return is_allowed_navigation(page, address);
+  };
+  spec.on_message = [proxy, check = PageMessageCheck{authority_of(state.origin),
+                                                     state.desktop_token}](
+                        std::string_view sender, std::string_view text) {
+    handle_ipc_message(proxy, check, sender, text);
+  };
+  return spec;
+}
+
+Result<int> run_launcher_window(std::shared_ptr<server::AppState> state) {
+  auto loop = platform::EventLoop::create();
+  if (!loop) return std::unexpected(loop.error());
+  auto icon = window_icon(window_icon_bytes());
+  if (!icon) return std::unexpected(icon.error());
+
+  const platform::ScreenFigures screen = loop->primary_screen();
+  const WindowPlacement placement = initial_placement(screen);
+  auto window = platform::LauncherWindow::create(
+      *loop, {.title = "Torvish Launcher",
+              .icon = std::move(*icon),
+              .inner_size = placement.inner_size,
+              .minimum_size = placement.minimum_size,
+              .position = placement.position});
+  if (!window) return std::unexpected(window.error());
+  if (auto attached = (*window)->attach_web_view(launcher_web_view(*state, loop->proxy()));
+      !attached) {
+    return std::unexpected(
+        std::move(attached.error()).context("Для интерфейса требуется Windows WebView2 Runtime."));
+  }
+  (*window)->move_to(centred_position(screen, (*window)->outer_size()));
+  (*window)->show();
+
+  discord::spawn_presence_thread(state->presence);
+  auto [sender, receiver] = update::make_update_channel();
+  // Without the thread the launcher only misses this run's update.
+  (void)start_detached_thread([sender = std::move(sender)]() mutable {
+    update_check_thread(std::move(sender));
+  });
+
+  UiContext context{.host = **window, .state = std::move(state), .updates = std::move(receiver)};
+  return loop->run([&context](const platform::UiEvent& event) {
+    return handle_ui_event(event, context);
+  });
+}
+
+}  // namespace main

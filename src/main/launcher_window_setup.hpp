@@ -1,0 +1,23 @@
+#pragma once
+// The second half of the start-up: the window with its web view, centred and
+// shown, the presence and update threads, and the window's event loop.
+
+#include <memory>
+
+#include "platform/app_error.hpp"
+#include "platform/event_loop.hpp"
+#include "platform/launcher_window.hpp"
+#include "server/app_state.hpp"
+
+namespace main {
+
+// The web view of the launcher page: its address carries the desktop token,
+// only that page may load, and only its messages reach the event loop.
+platform::WebViewSpec launcher_web_view(const server::AppState& state,
+                                        const platform::EventProxy& proxy);
+
+// Opens the window and runs its loop until the launcher closes; gives the
+// exit code the loop ended with.
+Result<int> run_launcher_window(std::shared_ptr<server::AppState> state);
+
+}  // namespace main

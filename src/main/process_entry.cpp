@@ -1,0 +1,18 @@
+#include <string>
+#include <vector>
+
+#include "main/launcher_entry.hpp"
+#include "main/process_entry.hpp"
+#include "platform/process_exit.hpp"
+
+namespace main {
+
+void run_process(int argc, char** argv, const StartupOptions& options) {
+  platform::ignore_broken_pipe_signal();
+  const std::vector<std::string> arguments(argv, argv + argc);
+  platform::exit_process(run_launcher(arguments, options));
+}
+
+}  // namespace main
+
+void run_launcher_process(int argc, char** argv) { main::run_process(argc, argv, {}); }

@@ -1,0 +1,26 @@
+#pragma once
+// The launcher process from its arguments to its exit code: a command-line
+// mode, or the normal start-up that opens the window and runs its loop.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "main/failure_report.hpp"
+#include "server/app_state.hpp"
+
+namespace main {
+
+// What the shipped launcher fixes and a test build may change.
+struct StartupOptions {
+  std::uint16_t port = server::kLocalPort;
+  MessageBoxShower show_message_box = platform::show_error_message_box;
+};
+
+// Runs the launcher for the process's arguments, the program path first, and
+// returns the process's exit code: 0 when a mode is done or the window has
+// closed, 1 after the failure report.
+int run_launcher(std::span<const std::string> arguments_with_program,
+                 const StartupOptions& options);
+
+}  // namespace main

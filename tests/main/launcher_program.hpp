@@ -1,0 +1,48 @@
+#pragma once
+// Runs the built launcher as a child process in a home and data folder of its
+// own, and reads what it wrote and which message boxes it would have shown.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace main_test {
+
+// The test build of the launcher (the shipped one plus its test seams).
+std::filesystem::path test_build_program();
+std::filesystem::path shipped_program();
+
+class LauncherHome {
+ public:
+  // Points HOME and LOCALAPPDATA into a fresh folder and the test build's
+  // port at `port`; with `display` false the launcher sees no display.
+  explicit LauncherHome(int port, bool display = false);
+
+  std::filesystem::path home() const { return dir_ / "home"; }
+  std::filesystem::path data_dir() const { return dir_ / "local" / "CorvantisLauncher"; }
+  // Title and text of every box, one line each.
+  std::string message_boxes() const;
+
+  // Starts the program; what it writes to either stream goes to one file.
+  platform::ChildProcess start(const std::filesystem::path& program,
+                               std::vector<std::string> arguments) const;
+  std::string output() const;
+
+  struct Run {
+    platform::ExitStatus status;
+    std::string output;
+    std::string message_boxes;
+  };
+  Run run(const std::filesystem::path& program, std::vector<std::string> arguments) const;
+
+ private:
+  test_support::TempDir dir_;
+};
+
+// A port on 127.0.0.1 that was free a moment ago.
+int free_local_port();
+
+}  // namespace main_test

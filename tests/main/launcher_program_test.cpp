@@ -1,0 +1,98 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "main/launcher_program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using main_test::LauncherHome;
+
+struct ModeCase {
+  std::vector<std::string> arguments;
+  int exit_code;
+  std::string output;
+};
+
+// Modes that never reach the normal start-up: they touch no data folder and
+// show no box, whatever their result.
+TEST(LauncherProgram, ModesEndWithTheirResultWithoutStartingTheLauncher) {
+  const std::vector<ModeCase> cases = {
+      {{"--version", "extra"}, 0, "0.2.17\n"},
+      {{"--serve"}, 1, "Тестовый HTTP-режим доступен в отладочной сборке.\n"},
+      {{"--check-for-updates"}, 0, ""},
+      {{"--apply-launcher-release"}, 1, "Не указан процесс лаунчера.\n"},
+      {{"--apply-launcher-release", "12a"}, 1, "invalid digit found in string\n"},
+      {{"--apply-launcher-release", "4294967296"}, 1, "number too large to fit in target type\n"},
+      {{"--apply-launcher-release", "77", "Desktop"}, 1,
+       "self-update is not available in this build\n"},
+      {{"--finish-launcher-release", "/nonexistent/torvish-release-x", "--no-open"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    LauncherHome home(main_test::free_local_port());
+    const auto run = home.run(main_test::test_build_program(), c.arguments);
+    const std::string label = testing::PrintToString(c.arguments);
+    EXPECT_EQ(run.status.exit_code, c.exit_code) << label << ": " << run.status.describe();
+    EXPECT_EQ(run.output, c.output) << label;
+    EXPECT_EQ(run.message_boxes, "") << label;
+    EXPECT_FALSE(fs::exists(home.data_dir())) << label;
+  }
+}
+
+TEST(LauncherProgram, TheShippedLauncherTellsItsVersion) {
+  LauncherHome home(main_test::free_local_port());
+  const auto run = home.run(main_test::shipped_program(), {"--version"});
+  EXPECT_EQ(run.status.exit_code, 0);
+  EXPECT_EQ(run.output, "0.2.17\n");
+  EXPECT_FALSE(fs::exists(home.data_dir()));
+}
+
+struct TakenPortCase {
+  std::vector<std::string> arguments;
+  bool box;
+};
+
+// Every run that reaches the normal start-up binds the local port; a second
+// launcher finds it taken and says so, in a box unless a mode flag is given.
+TEST(LauncherProgram, ATakenPortEndsTheStartUpWithTheReport) {
+  const std::vector<TakenPortCase> cases = {
+      {{}, true},
+      {{"foo"}, true},
+      {{"--Version"}, true},
+      {{"--version=1"}, true},
+      {{"--finish-launcher-release"}, true},
+      {{"--finish-launcher-release", "/nonexistent/torvish-release-x"}, true},
+      {{"--finish-launcher-release", "/nonexistent/torvish-release-x", "--NO-OPEN"}, true},
+      {{"foo", "--serve"}, false},
+      {{"foo", "--check-for-updates"}, false},
+      {{"foo", "--apply-launcher-release"}, false},
+  };
+  httplib::Server first_launcher;
+  const int port = first_launcher.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  for (const auto& c : cases) {
+    LauncherHome home(port);
+    const auto run = home.run(main_test::test_build_program(), c.arguments);
+    const std::string label = testing::PrintToString(c.arguments);
+    EXPECT_EQ(run.status.exit_code, 1) << label << ": " << run.status.describe();
+    EXPECT_TRUE(run.output.starts_with("Локальный интерфейс не запустился: ")) << run.output;
+    EXPECT_TRUE(run.output.ends_with("\n")) << run.output;
+    const std::string box = "Torvish Launcher\n" + run.output;
+    EXPECT_EQ(run.message_boxes, c.box ? box : "") << label;
+    EXPECT_TRUE(fs::is_directory(home.data_dir())) << label;
+  }
+}
+
+TEST(LauncherProgram, WithoutADisplayTheStartUpFailsAtTheWindow) {
+  LauncherHome home(main_test::free_local_port());
+  const auto run = home.run(main_test::test_build_program(), {});
+  EXPECT_EQ(run.status.exit_code, 1) << run.status.describe();
+  EXPECT_EQ(run.output, "cannot open display\n");
+  EXPECT_EQ(run.message_boxes, "Torvish Launcher\ncannot open display\n");
+}
+
+}  // namespace
