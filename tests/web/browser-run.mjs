@@ -5,7 +5,8 @@
 //
 // Run by CTest with TORVISH_WEB_SERVICE naming the test program that starts the
 // service; that program prints one JSON line ({"origin", "token", "dataDir",
-// "nickname", "password", "maps"}) once it serves, and ends when its input closes.
+// "nickname", "password", and the site's catalog "maps"}) once it serves, and
+// ends when its input closes.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
@@ -152,10 +153,15 @@ for (const size of SIZES) {
       await assertFits(page, "home");
       await shoot(page, "home", size);
 
-      // The catalog lists the fake site's maps with the service's flags.
+      // The catalog lists the fake site's maps, each with the actions of the flags
+      // the service gave it.
       await page.click('[data-page="maps"]');
-      if (service.maps.length > 0) await page.locator(".featured-map").first().waitFor();
-      else await page.locator("#featured-empty:not([hidden])").waitFor();
+      await page.locator(".featured-map").first().waitFor();
+      const catalog = await page.evaluate(async (token) => {
+        const response = await fetch("/api/desktop/catalog", { headers: { "X-Corvantis": token } });
+        return response.json();
+      }, service.token);
+      assert.deepEqual(catalog.maps.map((map) => map.id), service.maps.map((map) => map.id));
       const cards = await page.locator(".featured-map").evaluateAll((all) =>
         all.map((card) => ({
           id: card.dataset.map,
@@ -165,7 +171,7 @@ for (const size of SIZES) {
       );
       assert.deepEqual(
         cards,
-        service.maps.map((map) => ({
+        catalog.maps.map((map) => ({
           id: map.id,
           name: map.name,
           actions: map.installed ? ["play", "reinstall", "delete"] : [map.updateAvailable ? "update" : "install"],
