@@ -15,6 +15,7 @@
   const LOST_CONNECTION = "Потеряна связь с лаунчером. Перезапустите лаунчер.";
   const INCOMPLETE_REPLY = "Сервер вернул неполный ответ.";
   const EMAIL_EXAMPLE = "nick@example.com";
+  const TEXTURE_FAILED = "Не удалось загрузить текстуру.";
 
   const state = {
     nickname: null,
@@ -644,8 +645,11 @@
     const response = await fetch(`/api/desktop/profile/${kind}`, {
       headers: { "X-Corvantis": token },
     });
-    if (!response.ok) throw new Error("Не удалось загрузить текстуру.");
-    return createImageBitmap(await response.blob());
+    if (!response.ok) throw new Error(TEXTURE_FAILED);
+    // Bytes that are not an image fail with the same text as a failed download.
+    return createImageBitmap(await response.blob()).catch(() => {
+      throw new Error(TEXTURE_FAILED);
+    });
   }
 
   // ---------------------------------------------------------------- catalog

@@ -535,16 +535,23 @@ test("the profile card draws the player and the dates", async (t) => {
       if (registered) assert.equal($("player-registered").getAttribute("datetime"), registered);
     });
   }
-  await t.test("a failed texture shows its message", async () => {
-    const page = await shell({
-      routes: { "GET /api/desktop/profile": reply({ cape: false }), "GET /api/desktop/profile/skin": reply({}, 404) },
+  const failures = [
+    { name: "a failed texture download", skin: reply({}, 404), decodes: true },
+    { name: "texture bytes that are not an image", skin: reply({}), decodes: false },
+  ];
+  for (const { name, skin, decodes } of failures) {
+    await t.test(`${name} shows the texture message`, async () => {
+      const page = await shell({
+        routes: { "GET /api/desktop/profile": reply({ cape: false }), "GET /api/desktop/profile/skin": skin },
+      });
+      if (!decodes) page.window.createImageBitmap = async () => Promise.reject(new Error("The source image could not be decoded."));
+      page.click(page.$("profile"));
+      await settle();
+      assert.equal(page.$("player-error").textContent, "Не удалось загрузить текстуру.");
+      assert.ok(page.$("player-error").classList.contains("error"));
+      assert.deepEqual(page.drawings, []);
     });
-    page.click(page.$("profile"));
-    await settle();
-    assert.equal(page.$("player-error").textContent, "Не удалось загрузить текстуру.");
-    assert.ok(page.$("player-error").classList.contains("error"));
-    assert.deepEqual(page.drawings, []);
-  });
+  }
   await t.test("a reply for a closed card is dropped", async () => {
     const pending = deferred();
     const page = await shell({
