@@ -1,6 +1,6 @@
 // The launcher page in a real browser against the real local service and the fake
-// site: sign-in, home with its status polls, the catalog, the settings, and the
-// polling stopping when the service is gone. Screenshots of every view at the
+// site: sign-in, home with its status polls, the catalog, the profile card, the
+// settings, and the polling stopping when the service is gone. Screenshots of every view at the
 // window's smallest and default sizes go to TORVISH_SCREENSHOT_DIR.
 //
 // Run by CTest with TORVISH_WEB_SERVICE naming the test program that starts the
@@ -179,6 +179,31 @@ for (const size of SIZES) {
       );
       await assertFits(page, "catalog");
       await shoot(page, "catalog", size);
+
+      // The profile card draws the site's skin from the front and, with the cape,
+      // from the back; the avatar shows the face.
+      await page.click("#profile");
+      await page.waitForFunction(() => {
+        const message = document.getElementById("player-error");
+        return message.hidden || message.classList.contains("error");
+      });
+      assert.equal(await page.locator("#player-error").isHidden(), true, await page.locator("#player-error").textContent());
+      assert.equal(await page.locator("#player-title").textContent(), service.nickname);
+      assert.equal(await page.locator("#player-cape-label").textContent(), "· Плащ");
+      const painted = await page.evaluate(() =>
+        ["player-front", "player-back", "avatar-face"].map((id) => {
+          const canvas = document.getElementById(id);
+          const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+          const colours = new Set();
+          for (let i = 0; i < pixels.length; i += 4) if (pixels[i + 3] > 0) colours.add(pixels.slice(i, i + 3).join());
+          return { id, colours: colours.size, shown: !canvas.hidden };
+        }),
+      );
+      for (const canvas of painted) {
+        assert.ok(canvas.colours >= 3 && canvas.shown, `${canvas.id} shows the skin`);
+      }
+      await shoot(page, "profile", size);
+      await page.click("#player-close");
 
       // The settings save the memory into settings.json.
       await page.click('[data-page="settings"]');

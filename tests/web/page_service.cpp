@@ -2,7 +2,8 @@
 // managed folders, the fake site (reached under the built-in host names) with
 // one account and three catalog maps, and the service on a free port. The same
 // account is also in the local account store. Prints one JSON line with what
-// the browser run needs, then serves until its standard input closes.
+// the browser run needs, then serves until its standard input closes. The
+// player's skin and cape are the PNG files in tests/web/fixtures.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include <string_view>
 #include <thread>
 
-#include "cloud/site_client.hpp"
 #include "platform/memory.hpp"
 #include "server/app_state.hpp"
 #include "server/request_loop.hpp"
@@ -20,19 +20,12 @@
 #include "storage/json_store.hpp"
 #include "support/fake_site.hpp"
 #include "support/temp_dir.hpp"
-#include "support/test_ca.hpp"
 
 namespace {
 
 constexpr std::string_view kNickname = "Steve_07";
 constexpr std::string_view kPassword = "секрет-123";
 constexpr std::uint64_t kMachineMemoryMb = 16384;
-
-// The host of an "https://host" origin.
-std::string host_of(std::string_view origin) {
-  origin.remove_prefix(origin.find("://") + 3);
-  return std::string(origin.substr(0, origin.find(':')));
-}
 
 storage::JsonValue catalog() {
   auto map = [](std::string id, std::string name, std::string category, std::string version,
@@ -60,15 +53,6 @@ Status add_local_account(const std::filesystem::path& data_dir) {
   return storage::save_json_file(data_dir / "accounts.json", accounts, platform::kSecretFileMode);
 }
 
-Result<cloud::SiteClient> client_of(test_support::FakeSite& site) {
-  cloud::SiteConfig config;
-  config.http.extra_ca_file = test_support::TestCa::shared().certificate_file();
-  for (const auto origin : {cloud::kBuiltInSiteOrigin, cloud::kBuiltInFallbackOrigin}) {
-    config.http.connect_to.push_back(site.server().connect_to(host_of(origin)));
-  }
-  return cloud::site_config_new(config);
-}
-
 int fail(const AppError& error) {
   std::cerr << "page service: " << error.whole() << '\n';
   return 1;
@@ -81,21 +65,21 @@ int main() {
   const auto data_dir = root / "data";
   if (auto added = add_local_account(data_dir); !added) return fail(added.error());
 
-  test_support::FakeSite site({host_of(cloud::kBuiltInSiteOrigin),
-                               host_of(cloud::kBuiltInFallbackOrigin)});
+  test_support::FakeSite site;
   site.add_account(std::string(kNickname), "steve@example.com", std::string(kPassword));
+  const std::filesystem::path fixtures = TORVISH_WEB_FIXTURES;
+  site.set_skin(test_support::read_file(fixtures / "skin.png"));
+  site.set_cape(test_support::read_file(fixtures / "cape.png"));
   const auto maps = catalog();
   for (const auto& map : maps) {
     site.add_map(map, {{"sha256", map.at("sha256")}, {"bytes", 1024}, {"revision", 1}});
   }
-  auto client = client_of(site);
-  if (!client) return fail(client.error());
 
   server::AppStateConfig config;
   config.data_dir = server::DataFolder{data_dir};
   config.port = 0;
   config.managed_dir = root / "managed";
-  config.site = std::move(*client);
+  config.site = site.client();
   config.measure_memory = [] {
     platform::MemoryFigures figures;
     figures.installed_kib = kMachineMemoryMb * 1024;
