@@ -58,6 +58,12 @@ function countStatusRequests() {
 
 const statusRequests = (page) => page.evaluate(() => window.statusRequests);
 
+// The host's message channel as the window provides it, recording what it is sent.
+function recordHostMessages() {
+  window.hostMessages = [];
+  window.ipc = { postMessage: (text) => window.hostMessages.push(String(text)) };
+}
+
 async function assertFits(page, what) {
   const overflow = await page.evaluate(() => {
     const fits = (element) =>
@@ -118,6 +124,7 @@ for (const size of SIZES) {
       await page.clock.install({ time: start });
       await page.clock.pauseAt(new Date(start.getTime() + 1000));
       await page.addInitScript(countStatusRequests);
+      await page.addInitScript(recordHostMessages);
 
       // The sign-in gate.
       await page.goto(`${service.origin}/launcher#${service.token}`);
@@ -152,6 +159,20 @@ for (const size of SIZES) {
       await page.waitForFunction(() => document.querySelector("#launcher-version").textContent === "0.2.17");
       await assertFits(page, "home");
       await shoot(page, "home", size);
+
+      // The title bar and the sidebar send page commands made of the token and the command.
+      for (const command of ["minimize", "maximize", "close"]) {
+        await page.click(`#titlebar [data-native="${command}"]`);
+      }
+      await page.dblclick(".chrome-title");
+      await page.click('.nav-item[data-native="site"]');
+      await page.click('#home [data-native="folder"]');
+      const sent = await page.evaluate(() => window.hostMessages);
+      assert.deepEqual(
+        sent.filter((message) => !message.endsWith(":drag")),
+        ["minimize", "maximize", "close", "maximize", "site", "folder"].map((c) => `${service.token}:${c}`),
+      );
+      assert.ok(sent.includes(`${service.token}:drag`), "pressing the title bar drags the window");
 
       // The catalog lists the fake site's maps, each with the actions of the flags
       // the service gave it.
