@@ -381,8 +381,7 @@
     try {
       await apiRequest("/api/logout", {});
     } catch (error) {
-      const card = byId("player-card");
-      if (onLauncher && card.open) showMessage(byId("player-error"), error.message, true);
+      if (onLauncher && playerCard.open) showMessage(playerError, error.message, true);
       else authDescription.textContent = error.message;
       return;
     }
@@ -390,8 +389,7 @@
     state.avatarFor = null;
     authForm.reset();
     if (onLauncher) {
-      const card = byId("player-card");
-      if (card.open) card.close();
+      if (playerCard.open) playerCard.close();
       renderHome();
       showAuthGate("login");
     } else {
