@@ -1,13 +1,15 @@
 #include "game/classpath.hpp"
 
+#include <fmt/format.h>
+
 #include <set>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "game/library_paths.hpp"
 #include "game/natives.hpp"
 #include "game/path_list.hpp"
+#include "game/profile_members.hpp"
+#include "game/replace_text.hpp"
 #include "game/rules.hpp"
 #include "pack/names.hpp"
 #include "platform/system.hpp"
@@ -18,27 +20,10 @@ namespace {
 
 using storage::JsonValue;
 
-// The member at `keys` below `value`, when every step is an object holding it.
-const JsonValue* member_path(const JsonValue& value, std::initializer_list<std::string_view> keys) {
-  const JsonValue* current = &value;
-  for (auto key : keys) {
-    if (!current->is_object()) return nullptr;
-    auto found = current->find(key);
-    if (found == current->end()) return nullptr;
-    current = &*found;
-  }
-  return current;
-}
-
-const std::string* text_at(const JsonValue& value, std::initializer_list<std::string_view> keys) {
-  const JsonValue* found = member_path(value, keys);
-  return found != nullptr && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
-
 class ClasspathWalk {
  public:
-  ClasspathWalk(const std::filesystem::path& minecraft,
-                const std::filesystem::path& natives_folder, const platform::Platform& system)
+  ClasspathWalk(const std::filesystem::path& minecraft, const std::filesystem::path& natives_folder,
+                const platform::Platform& system)
       : libraries_(minecraft / "libraries"), natives_folder_(natives_folder), system_(system) {}
 
   Status add_library(const JsonValue& element) {
@@ -79,7 +64,7 @@ class ClasspathWalk {
       if (!checked) return std::unexpected(std::move(checked.error()));
       return std::optional(std::move(*checked));
     }
-    const JsonValue* downloads = member_path(element, {"downloads"});
+    const JsonValue* downloads = member_at(element, {"downloads"});
     if (downloads == nullptr || downloads->is_null()) return std::optional(maven_path);
     return std::optional<std::filesystem::path>();
   }
@@ -87,11 +72,7 @@ class ClasspathWalk {
   Status extract_library_natives(const JsonValue& element) {
     const std::string* natives = text_at(element, {"natives", system_.natives_key});
     if (natives == nullptr) return {};
-    std::string classifier = *natives;
-    for (std::size_t at = classifier.find("${arch}"); at != std::string::npos;
-         at = classifier.find("${arch}", at + system_.natives_arch.size())) {
-      classifier.replace(at, 7, system_.natives_arch);
-    }
+    const std::string classifier = replace_all(*natives, "${arch}", system_.natives_arch);
     const std::string* path = text_at(element, {"downloads", "classifiers", classifier, "path"});
     if (path == nullptr) return fail("В профиле отсутствует файл системной библиотеки.");
     auto relative = check_library_path(*path);
@@ -114,7 +95,7 @@ Result<std::string> collect_classpath(const VersionChain& chain,
                                       const platform::Platform& system) {
   ClasspathWalk walk(minecraft, natives_folder, system);
   for (auto profile = chain.rbegin(); profile != chain.rend(); ++profile) {
-    const JsonValue* libraries = member_path(profile->document, {"libraries"});
+    const JsonValue* libraries = member_at(profile->document, {"libraries"});
     if (libraries == nullptr || !libraries->is_array()) continue;
     for (const auto& element : *libraries) {
       if (auto added = walk.add_library(element); !added) {
@@ -133,9 +114,9 @@ Result<std::string> collect_classpath(const VersionChain& chain,
     return fail(fmt::format("Файл клиента {}.jar отсутствует в каталоге Minecraft.", jar));
   }
   const JsonValue* main_class = nearest_value(chain, "mainClass");
-  const bool bootstrap_launcher = main_class != nullptr && main_class->is_string() &&
-                                  main_class->get_ref<const std::string&>() ==
-                                      kBootstrapLauncherClass;
+  const bool bootstrap_launcher =
+      main_class != nullptr && main_class->is_string() &&
+      main_class->get_ref<const std::string&>() == kBootstrapLauncherClass;
   if (!bootstrap_launcher) walk.add_file(client);
   return walk.joined();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "game/profile_members.hpp"
 #include "game/version_chain.hpp"
 #include "platform/system.hpp"
 #include "platform/utf8_text.hpp"
@@ -15,14 +16,9 @@ namespace {
 constexpr std::string_view kGeneratedFabricPrefix = "torvish-fabric-";
 
 bool has_game_arguments(const storage::JsonValue& root) {
-  if (!root.is_object()) return false;
-  auto arguments = root.find("arguments");
-  if (arguments != root.end() && arguments->is_object()) {
-    auto game_list = arguments->find("game");
-    if (game_list != arguments->end() && game_list->is_array()) return true;
-  }
-  auto legacy = root.find("minecraftArguments");
-  return legacy != root.end() && legacy->is_string();
+  const storage::JsonValue* game_list = member_at(root, {"arguments", "game"});
+  return (game_list != nullptr && game_list->is_array()) ||
+         text_at(root, {"minecraftArguments"}) != nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/java_location.hpp"
 
 #include "game/path_list.hpp"
+#include "game/profile_members.hpp"
 #include "pack/names.hpp"
 
 namespace game {
@@ -13,11 +14,10 @@ std::optional<std::filesystem::path> runtime_java(const VersionChain& chain,
                                                   const std::filesystem::path& java_name,
                                                   const platform::Platform& system) {
   const storage::JsonValue* java_version = nearest_value(chain, "javaVersion");
-  if (java_version == nullptr || !java_version->is_object()) return std::nullopt;
-  auto component = java_version->find("component");
-  if (component == java_version->end() || !component->is_string()) return std::nullopt;
-  const auto& name = component->get_ref<const std::string&>();
-  if (!pack::is_valid_version_id(name)) return std::nullopt;
+  const std::string* component =
+      java_version != nullptr ? text_at(*java_version, {"component"}) : nullptr;
+  if (component == nullptr || !pack::is_valid_version_id(*component)) return std::nullopt;
+  const std::string& name = *component;
   auto candidate =
       minecraft / "runtime" / name / system.java_runtime_platform / name / "bin" / java_name;
   if (!platform::is_regular_file_following_links(candidate)) return std::nullopt;

@@ -1,12 +1,13 @@
 #include "game/launch.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "game/classpath.hpp"
 #include "game/java_location.hpp"
 #include "game/launch_arguments.hpp"
+#include "game/profile_members.hpp"
 #include "game/version_chain.hpp"
 #include "pack/names.hpp"
 #include "platform/open_file.hpp"
@@ -17,8 +18,8 @@ namespace {
 
 bool is_java_identifier_piece(std::string_view piece) {
   return !piece.empty() && std::all_of(piece.begin(), piece.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '$';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$';
   });
 }
 
@@ -43,15 +44,11 @@ Result<std::string> main_class_of(const VersionChain& chain) {
 Result<std::string> asset_index_of(const VersionChain& chain,
                                    const std::filesystem::path& minecraft) {
   const storage::JsonValue* index = nearest_value(chain, "assetIndex");
-  const storage::JsonValue* id = nullptr;
-  if (index != nullptr && index->is_object()) {
-    auto found = index->find("id");
-    if (found != index->end() && found->is_string()) id = &*found;
-  }
+  const std::string* id = index != nullptr ? text_at(*index, {"id"}) : nullptr;
   if (id == nullptr) {
     return fail("В версии отсутствует индекс ресурсов. Нужен современный профиль Minecraft Java.");
   }
-  const std::string& name = id->get_ref<const std::string&>();
+  const std::string& name = *id;
   if (!pack::is_valid_version_id(name)) return fail("Недопустимый индекс ресурсов.");
   const auto file = minecraft / "assets" / "indexes" / fmt::format("{}.json", name);
   if (!platform::is_regular_file_following_links(file)) {
@@ -63,7 +60,7 @@ Result<std::string> asset_index_of(const VersionChain& chain,
 // The folder the game directory lies in, which receives the natives folder.
 std::optional<std::filesystem::path> parent_folder(std::filesystem::path folder) {
   if (!folder.has_filename()) folder = folder.parent_path();  // a trailing separator
-  if (!folder.has_relative_path()) return std::nullopt;        // the root or nothing
+  if (!folder.has_relative_path()) return std::nullopt;       // the root or nothing
   auto parent = folder.parent_path();
   if (parent.empty()) return std::nullopt;
   return parent;
@@ -128,8 +125,9 @@ Result<LaunchedGame> launch_game(const std::filesystem::path& data_folder,
   argv.insert(argv.end(), arguments->game.begin(), arguments->game.end());
   auto child = platform::ChildProcess::start(options);
   if (!child) {
-    return std::unexpected(std::move(child.error())
-                               .context("Не удалось запустить Java. Проверьте файл Java в настройках."));
+    return std::unexpected(
+        std::move(child.error())
+            .context("Не удалось запустить Java. Проверьте файл Java в настройках."));
   }
   // The log's descriptor closes here; the game holds its own copies.
   return LaunchedGame(std::move(*child), std::move(*natives));

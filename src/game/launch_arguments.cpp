@@ -1,11 +1,12 @@
 #include "game/launch_arguments.hpp"
 
+#include <fmt/format.h>
 #include <re2/re2.h>
 
-#include <fmt/format.h>
-
-#include "pack/names.hpp"
+#include "game/profile_members.hpp"
+#include "game/replace_text.hpp"
 #include "game/rules.hpp"
+#include "pack/names.hpp"
 #include "platform/system.hpp"
 #include "platform/utf8_text.hpp"
 
@@ -23,12 +24,8 @@ const std::string& variable(const LaunchVariables& variables, std::string_view n
 
 // The array `list_name` of the profile's "arguments" object, or null.
 const JsonValue* argument_list(const JsonValue& document, std::string_view list_name) {
-  if (!document.is_object()) return nullptr;
-  auto arguments = document.find("arguments");
-  if (arguments == document.end() || !arguments->is_object()) return nullptr;
-  auto list = arguments->find(list_name);
-  if (list == arguments->end() || !list->is_array()) return nullptr;
-  return &*list;
+  const JsonValue* list = member_at(document, {"arguments", list_name});
+  return list != nullptr && list->is_array() ? list : nullptr;
 }
 
 Status append_expanded(std::vector<std::string>& out, const std::string& argument,
@@ -68,37 +65,18 @@ std::vector<std::string> split_at_ascii_white_space(std::string_view text) {
   return pieces;
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
 // The logging configuration's JVM argument, when the profile names a
 // configuration file that is in place.
 std::optional<std::string> logging_argument(const VersionChain& chain,
                                             const std::filesystem::path& minecraft) {
   const JsonValue* logging = nearest_value(chain, "logging");
-  if (logging == nullptr || !logging->is_object()) return std::nullopt;
-  auto client = logging->find("client");
-  if (client == logging->end() || !client->is_object()) return std::nullopt;
-  auto argument = client->find("argument");
-  auto file = client->find("file");
-  if (argument == client->end() || !argument->is_string() || file == client->end() ||
-      !file->is_object()) {
-    return std::nullopt;
-  }
-  auto id = file->find("id");
-  if (id == file->end() || !id->is_string() ||
-      !pack::is_safe_file_name(id->get_ref<const std::string&>())) {
-    return std::nullopt;
-  }
-  const auto config = minecraft / "assets" / "log_configs" / id->get<std::string>();
+  if (logging == nullptr) return std::nullopt;
+  const std::string* argument = text_at(*logging, {"client", "argument"});
+  const std::string* id = text_at(*logging, {"client", "file", "id"});
+  if (argument == nullptr || id == nullptr || !pack::is_safe_file_name(*id)) return std::nullopt;
+  const auto config = minecraft / "assets" / "log_configs" / *id;
   if (!platform::is_regular_file_following_links(config)) return std::nullopt;
-  std::string text = argument->get<std::string>();
-  replace_all(text, "${path}", platform::path_text_lossy(config));
-  return text;
+  return replace_all(*argument, "${path}", platform::path_text_lossy(config));
 }
 
 bool offers_quick_play(const JsonValue& document) {

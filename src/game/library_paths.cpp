@@ -1,9 +1,9 @@
 #include "game/library_paths.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "pack/names.hpp"
 
@@ -39,11 +39,10 @@ Result<LibraryPath> library_path(std::string_view name) {
   const std::string extension =
       at == std::string_view::npos ? "jar" : std::string(name.substr(at + 1));
   const auto parts = split(coordinate, ':');
-  const bool safe = (parts.size() == 3 || parts.size() == 4) &&
-                    pack::is_safe_file_name(extension) &&
-                    std::all_of(parts.begin(), parts.end(), [](const std::string& part) {
-                      return pack::is_safe_file_name(part);
-                    });
+  const bool safe =
+      (parts.size() == 3 || parts.size() == 4) && pack::is_safe_file_name(extension) &&
+      std::all_of(parts.begin(), parts.end(),
+                  [](const std::string& part) { return pack::is_safe_file_name(part); });
   if (!safe) return fail(fmt::format("Некорректное имя библиотеки: {}", name));
 
   const std::string& group = parts[0];

@@ -48,7 +48,8 @@ Status extract_natives(const std::filesystem::path& jar,
                        const platform::Platform& system) {
   auto file = platform::OpenFile::open_for_reading(jar);
   if (!file) {
-    return std::unexpected(AppError::system(file.error()).context(missing_native_library_error(jar)));
+    return std::unexpected(
+        AppError::system(file.error()).context(missing_native_library_error(jar)));
   }
   auto archive = platform::ZipArchive::open(std::move(*file));
   if (!archive) return std::unexpected(std::move(archive.error()));

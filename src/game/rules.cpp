@@ -1,8 +1,8 @@
 #include "game/rules.hpp"
 
-#include <algorithm>
-
 #include <re2/re2.h>
+
+#include <algorithm>
 
 namespace game {
 
@@ -12,8 +12,7 @@ using storage::JsonValue;
 
 // The member when it is there with the wanted type, else null: a test whose
 // member is missing or of another type is skipped.
-const JsonValue* member_of_type(const JsonValue& object, const char* key,
-                                JsonValue::value_t type) {
+const JsonValue* member_of_type(const JsonValue& object, const char* key, JsonValue::value_t type) {
   auto found = object.find(key);
   if (found == object.end() || found->type() != type) return nullptr;
   return &*found;
@@ -34,8 +33,7 @@ bool os_applies(const JsonValue& os, const platform::Platform& system) {
   }
   if (auto arch = member_of_type(os, "arch", JsonValue::value_t::string)) {
     const auto& names = system.rules_arch_names;
-    if (std::find(names.begin(), names.end(), arch->get_ref<const std::string&>()) ==
-        names.end()) {
+    if (std::find(names.begin(), names.end(), arch->get_ref<const std::string&>()) == names.end()) {
       return false;
     }
   }
@@ -48,8 +46,9 @@ bool os_applies(const JsonValue& os, const platform::Platform& system) {
 }
 
 bool features_apply(const JsonValue& features) {
-  return std::all_of(features.begin(), features.end(),
-                     [](const JsonValue& value) { return value.is_boolean() && !value.get<bool>(); });
+  return std::all_of(features.begin(), features.end(), [](const JsonValue& value) {
+    return value.is_boolean() && !value.get<bool>();
+  });
 }
 
 bool rule_applies(const JsonValue& rule, const platform::Platform& system) {

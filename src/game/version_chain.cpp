@@ -1,10 +1,12 @@
 #include "game/version_chain.hpp"
 
-#include <algorithm>
-#include <set>
-
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "game/profile_members.hpp"
 #include "pack/names.hpp"
 #include "platform/files.hpp"
 
@@ -43,13 +45,12 @@ Result<VersionChain> load_version_chain(const std::filesystem::path& minecraft,
       return std::unexpected(
           std::move(document.error()).context(fmt::format("Не читается профиль {}.", current)));
     }
-    std::string parent;
-    const bool inherits = document->is_object() && document->contains("inheritsFrom") &&
-                          (*document)["inheritsFrom"].is_string();
-    if (inherits) parent = (*document)["inheritsFrom"].get<std::string>();
+    const std::string* parent_id = text_at(*document, {"inheritsFrom"});
+    std::optional<std::string> parent;
+    if (parent_id != nullptr) parent = *parent_id;
     chain.push_back(VersionProfile{.id = current, .document = std::move(*document)});
-    if (!inherits) break;
-    current = std::move(parent);
+    if (!parent) break;
+    current = std::move(*parent);
   }
   std::reverse(chain.begin(), chain.end());
   return chain;

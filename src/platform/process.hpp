@@ -23,7 +23,8 @@ struct ExitStatus {
 };
 
 struct ProcessOptions {
-  // The program's full path; it is not looked up on PATH.
+  // The program's path, not looked up on PATH; a relative path is taken from
+  // the launcher's current folder, not from the working folder.
   std::filesystem::path program;
   // The arguments after the program's own name, each passed as it is.
   std::vector<std::string> arguments = {};

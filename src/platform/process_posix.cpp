@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
@@ -6,8 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include <fmt/format.h>
 
 #include "platform/process.hpp"
 
@@ -82,22 +81,25 @@ Result<ChildProcess> ChildProcess::start(const ProcessOptions& options) {
   if (const int error = setup.prepare(options); error != 0) {
     return std::unexpected(AppError::from_errno(error));
   }
+  // The child changes folder before it starts the program, so a relative
+  // program path is made absolute against the launcher's own folder first.
+  std::error_code error_code;
+  std::string program = std::filesystem::absolute(options.program, error_code).native();
+  if (error_code) return std::unexpected(AppError::system(error_code));
   std::vector<char*> argv;
-  std::string program = options.program.native();
   argv.push_back(program.data());
   std::vector<std::string> arguments = options.arguments;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(),
-                                argv.data(), environ);
+  const int error =
+      posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
   if (error != 0) return std::unexpected(AppError::from_errno(error));
   return ChildProcess(pid);
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), ended_(other.ended_) {
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), ended_(other.ended_) {
   other.pid_ = -1;
 }
 

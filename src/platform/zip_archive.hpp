@@ -33,8 +33,7 @@ class ZipArchive {
   Result<ZipEntry> entry(std::uint64_t index) const;
   // Hands the decompressed bytes of one entry to `sink` piece by piece; the
   // first error of the sink ends the reading and is returned.
-  Status read_entry(std::uint64_t index,
-                    const std::function<Status(std::string_view)>& sink) const;
+  Status read_entry(std::uint64_t index, const std::function<Status(std::string_view)>& sink) const;
 
  private:
   struct Handle;

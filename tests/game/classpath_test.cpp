@@ -1,9 +1,9 @@
 #include "game/classpath.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/natives.hpp"
 #include "minecraft_folder.hpp"
@@ -50,8 +50,9 @@ TEST_F(Classpath, RequestedProfileFirstTheChildsVersionWinsClientJarLast) {
          {library("org.ow2.asm:asm:9.5"),  // the child's 9.6 wins; this file need not exist
           library_with_artifact("com.mojang:brigadier:1.0",
                                 "com/mojang/brigadier/1.0/brigadier-1.0.jar")}}}},
-      {"forge", {{"libraries", {library("org.ow2.asm:asm:9.6"),
-                                library_with_artifact("x:y:1", "custom/place.jar")}}}},
+      {"forge",
+       {{"libraries",
+         {library("org.ow2.asm:asm:9.6"), library_with_artifact("x:y:1", "custom/place.jar")}}}},
   };
   auto classpath = collect(chain);
   ASSERT_TRUE(classpath) << classpath.error().whole();
@@ -68,15 +69,16 @@ TEST_F(Classpath, ExcludedElementsClaimNoKeyAndEntriesFollowTheDownloadsMember) 
   const game::VersionChain chain = {
       {"root",
        {{"libraries",
-         {excluded, library("a:b:2"),
+         {excluded,
+          library("a:b:2"),
           {{"name", "no:entry:1"}, {"downloads", {{"classifiers", JsonValue::object()}}}},
           {{"name", "null:downloads:1"}, {"downloads", nullptr}}}}}},
   };
   folder.write_library("null/downloads/1/downloads-1.jar");
   auto classpath = collect(chain);
   ASSERT_TRUE(classpath) << classpath.error().whole();
-  EXPECT_EQ(*classpath, lib("a/b/2/b-2.jar") + ":" + lib("null/downloads/1/downloads-1.jar") +
-                            ":" + client("root"));
+  EXPECT_EQ(*classpath, lib("a/b/2/b-2.jar") + ":" + lib("null/downloads/1/downloads-1.jar") + ":" +
+                            client("root"));
 }
 
 TEST_F(Classpath, TheBootstrapLauncherKeepsTheClientJarOffButItMustExist) {
@@ -114,14 +116,18 @@ TEST_F(Classpath, Failures) {
     std::string error;
   };
   const Case cases[] = {
-      {"library without a name", {{"libraries", {{{"url", "x"}}}}},
+      {"library without a name",
+       {{"libraries", {{{"url", "x"}}}}},
        "В профиле есть библиотека без имени."},
-      {"library that is not an object", {{"libraries", {5}}},
+      {"library that is not an object",
+       {{"libraries", {5}}},
        "В профиле есть библиотека без имени."},
       {"bad name", {{"libraries", {library("a:b")}}}, "Некорректное имя библиотеки: a:b"},
-      {"bad artifact path", {{"libraries", {library_with_artifact("a:b:1", "../b-1.jar")}}},
+      {"bad artifact path",
+       {{"libraries", {library_with_artifact("a:b:1", "../b-1.jar")}}},
        "Недопустимый путь библиотеки."},
-      {"missing file", {{"libraries", {library("a:b:2")}}},
+      {"missing file",
+       {{"libraries", {library("a:b:2")}}},
        "Отсутствует библиотека Minecraft: a:b:2"},
       {"natives without a classifier path",
        {{"libraries", {{{"name", "a:b:1"}, {"natives", {{"linux", "natives-linux"}}}}}}},
@@ -135,6 +141,18 @@ TEST_F(Classpath, Failures) {
   }
 }
 
+TEST_F(Classpath, WindowsWrapsAnEntryHoldingTheSeparatorInQuotes) {
+  MinecraftFolder parent;
+  const auto odd = parent / "mine;craft";
+  test_support::write_file(odd / "libraries" / "a" / "b" / "1" / "b-1.jar", "x");
+  test_support::write_file(odd / "versions" / "root" / "root.jar", "x");
+  auto classpath = game::collect_classpath({{"root", {{"libraries", {library("a:b:1")}}}}}, odd,
+                                           natives.path(), platform::windows_x64());
+  ASSERT_TRUE(classpath) << classpath.error().whole();
+  EXPECT_EQ(*classpath, "\"" + (odd / "libraries" / "a/b/1/b-1.jar").string() + "\";\"" +
+                            (odd / "versions" / "root" / "root.jar").string() + "\"");
+}
+
 TEST_F(Classpath, AnEntryTheSystemCannotWriteFailsTheJoin) {
   MinecraftFolder quoted;
   const auto odd = quoted / "lib\"s";
@@ -146,8 +164,8 @@ TEST_F(Classpath, AnEntryTheSystemCannotWriteFailsTheJoin) {
 
   const auto with_colon = quoted / "lib:s";
   test_support::write_file(with_colon / "versions" / "root" / "root.jar", "x");
-  auto linux = game::collect_classpath({{"root", JsonValue::object()}}, with_colon,
-                                       natives.path(), platform::linux_x64());
+  auto linux = game::collect_classpath({{"root", JsonValue::object()}}, with_colon, natives.path(),
+                                       platform::linux_x64());
   ASSERT_FALSE(linux);
   EXPECT_EQ(linux.error().whole(), "Не удалось собрать classpath Minecraft.");
 }

@@ -1,9 +1,9 @@
 #include "game/java_location.hpp"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "minecraft_folder.hpp"
 
@@ -40,7 +40,8 @@ TEST(FindJava, AbsoluteSettingRuntimeFolderThenSearchPath) {
   const JsonValue runtime = {{"javaVersion", {{"component", "java-runtime-delta"}}}};
   const JsonValue number = {{"javaVersion", {{"component", 17}}}};
   const JsonValue unsafe = {{"javaVersion", {{"component", "../java-runtime-delta"}}}};
-  const std::string on_path = (elsewhere / "dir-java").string() + ":" + (elsewhere / "bin").string();
+  const std::string on_path =
+      (elsewhere / "dir-java").string() + ":" + (elsewhere / "bin").string();
 
   struct Case {
     const char* what;

@@ -1,9 +1,9 @@
 #include "game/launch_arguments.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "minecraft_folder.hpp"
 
@@ -113,7 +113,10 @@ const JsonValue kQuickPlayElement = {
 const JsonValue kModernRoot = {
     {"arguments",
      {{"game",
-       {"--username", "${auth_player_name}", "--version", "${version_name}",
+       {"--username",
+        "${auth_player_name}",
+        "--version",
+        "${version_name}",
         {{"rules", {{{"action", "allow"}, {"features", {{"is_demo_user", true}}}}}},
          {"value", "--demo"}},
         kQuickPlayElement}},
@@ -122,11 +125,13 @@ const JsonValue kModernRoot = {
          {"value", {"-XstartOnFirstThread"}}},
         {{"rules", {{{"action", "allow"}, {"os", {{"name", "windows"}}}}}},
          {"value", {"-Dos.name=Windows 10", 7, "-Dos.version=10.0"}}},
-        "-Djava.library.path=${natives_directory}", "-cp", "${classpath}"}}}}};
+        "-Djava.library.path=${natives_directory}",
+        "-cp",
+        "${classpath}"}}}}};
 
 TEST(LaunchArguments, CurrentProfileRootFirstWithRulesApplied) {
-  const auto chain = chain_of(
-      {kModernRoot, {{"arguments", {{"jvm", {"-Dfabric=1"}}, {"game", {"--fabric"}}}}}});
+  const auto chain =
+      chain_of({kModernRoot, {{"arguments", {{"jvm", {"-Dfabric=1"}}, {"game", {"--fabric"}}}}}});
   auto arguments = game::build_launch_arguments(chain, variables_for("abc"), "/mc", std::nullopt,
                                                 platform::windows_x64());
   ASSERT_TRUE(arguments) << arguments.error().whole();
@@ -139,17 +144,16 @@ TEST(LaunchArguments, CurrentProfileRootFirstWithRulesApplied) {
 }
 
 TEST(LaunchArguments, LegacyTextReplacesTheGameListAndJvmFallsBack) {
-  const auto chain = chain_of({{{"minecraftArguments",
-                                 "  --username ${auth_player_name}\t\t--session\n${auth_session}  "}},
-                               {{"arguments", {{"game", {"--ignored"}}}}}});
+  const auto chain = chain_of(
+      {{{"minecraftArguments", "  --username ${auth_player_name}\t\t--session\n${auth_session}  "}},
+       {{"arguments", {{"game", {"--ignored"}}}}}});
   auto arguments = game::build_launch_arguments(chain, variables_for("abc"), "/mc", std::nullopt,
                                                 platform::windows_x64());
   ASSERT_TRUE(arguments) << arguments.error().whole();
   EXPECT_EQ(arguments->game, (Strings{"--username", "abc", "--session", "0"}));
-  EXPECT_EQ(arguments->jvm,
-            (Strings{"-Djava.library.path=/inst/natives-abc123",
-                     "-Dminecraft.launcher.brand=Torvish", "-cp",
-                     "/mc/libraries/a.jar;/mc/versions/1.21.1/1.21.1.jar"}));
+  EXPECT_EQ(arguments->jvm, (Strings{"-Djava.library.path=/inst/natives-abc123",
+                                     "-Dminecraft.launcher.brand=Torvish", "-cp",
+                                     "/mc/libraries/a.jar;/mc/versions/1.21.1/1.21.1.jar"}));
 
   const auto unknown = chain_of({{{"minecraftArguments", "--x ${nope}"}}});
   auto failed = game::build_launch_arguments(unknown, variables_for("abc"), "/mc", std::nullopt,
@@ -161,15 +165,15 @@ TEST(LaunchArguments, LegacyTextReplacesTheGameListAndJvmFallsBack) {
 TEST(LaunchArguments, QuickPlayIsAddedOnlyWithAWorldAndAnOfferingProfile) {
   const auto offering = chain_of({kModernRoot});
   const auto silent = chain_of({{{"arguments", {{"game", {"--username", "x"}}}}}});
-  const auto single_text_value = chain_of(
-      {{{"arguments", {{"game", {"x", {{"value", "--quickPlaySingleplayer"}}}}}}}});
+  const auto single_text_value =
+      chain_of({{{"arguments", {{"game", {"x", {{"value", "--quickPlaySingleplayer"}}}}}}}});
   EXPECT_EQ(game::quick_play_world("world", offering), "world");
   EXPECT_EQ(game::quick_play_world(std::nullopt, offering), std::nullopt);
   EXPECT_EQ(game::quick_play_world("world", silent), std::nullopt);
   EXPECT_EQ(game::quick_play_world("world", single_text_value), std::nullopt);
 
-  auto arguments = game::build_launch_arguments(offering, variables_for("abc"), "/mc",
-                                                "My World", platform::windows_x64());
+  auto arguments = game::build_launch_arguments(offering, variables_for("abc"), "/mc", "My World",
+                                                platform::windows_x64());
   ASSERT_TRUE(arguments);
   EXPECT_EQ(arguments->game, (Strings{"--username", "abc", "--version", "fabric-1.21.1",
                                       "--quickPlaySingleplayer", "My World"}));

@@ -1,10 +1,10 @@
 #include "game/launch.hpp"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/java_location.hpp"
 #include "game/launch_arguments.hpp"
@@ -123,14 +123,24 @@ class GameLaunch : public ::testing::Test {
            {"downloads",
             {{"artifact", {{"path", "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3.jar"}}},
              {"classifiers",
-              {{"natives-linux", {{"path", "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-linux.jar"}}}}}}},
+              {{"natives-linux",
+                {{"path", "org/lwjgl/lwjgl/3.3.3/lwjgl-3.3.3-natives-linux.jar"}}}}}}},
            {"natives", {{"linux", "natives-linux"}}}}}},
         {"arguments",
          {{"jvm", {"-Djava.library.path=${natives_directory}", "-cp", "${classpath}"}},
           {"game",
-           {"--username", "${auth_player_name}", "--uuid", "${auth_uuid}", "--gameDir",
-            "${game_directory}", "--assetIndex", "${assets_index_name}", "--exitCode", "7",
-            {{"rules", {{{"action", "allow"}, {"features", {{"is_quick_play_singleplayer", true}}}}}},
+           {"--username",
+            "${auth_player_name}",
+            "--uuid",
+            "${auth_uuid}",
+            "--gameDir",
+            "${game_directory}",
+            "--assetIndex",
+            "${assets_index_name}",
+            "--exitCode",
+            "7",
+            {{"rules",
+              {{{"action", "allow"}, {"features", {{"is_quick_play_singleplayer", true}}}}}},
              {"value", {"--quickPlaySingleplayer", "${quickPlaySingleplayer}"}}}}}}},
     };
   }
@@ -138,8 +148,8 @@ class GameLaunch : public ::testing::Test {
   fs::path game_directory() const { return instances / "abc" / "game"; }
   fs::path instance() const { return instances / "abc"; }
   game::LaunchTarget target(std::string profile = "demo-1.0") const {
-    return {.game_directory = game_directory(), .profile_id = std::move(profile),
-            .world = "My World"};
+    return {
+        .game_directory = game_directory(), .profile_id = std::move(profile), .world = "My World"};
   }
   std::vector<std::string> natives_folders() const {
     std::vector<std::string> found;
@@ -234,14 +244,17 @@ TEST_F(GameLaunch, FailuresBeforeTheNativesFolderCreateNothing) {
     std::string error;
   };
   const Case cases[] = {
-      {"chain fails", {.game_directory = game_directory(), .profile_id = "gone"},
+      {"chain fails",
+       {.game_directory = game_directory(), .profile_id = "gone"},
        "Профиль gone не найден. Проверьте локальный каталог Minecraft в настройках."},
       {"game directory is a file",
        {.game_directory = instances / "file-instance" / "game", .profile_id = "demo-1.0"},
        "Каталог установленной сборки отсутствует."},
-      {"game directory missing", {.game_directory = instances / "none", .profile_id = "demo-1.0"},
+      {"game directory missing",
+       {.game_directory = instances / "none", .profile_id = "demo-1.0"},
        "Каталог установленной сборки отсутствует."},
-      {"no parent folder", {.game_directory = "/", .profile_id = "demo-1.0"},
+      {"no parent folder",
+       {.game_directory = "/", .profile_id = "demo-1.0"},
        "Отсутствует папка сборки."},
   };
   for (const auto& c : cases) {
@@ -262,14 +275,18 @@ TEST_F(GameLaunch, FailuresAfterTheNativesFolderRemoveIt) {
     std::string error;
   };
   const Case cases[] = {
-      {"missing library", {{"libraries", {{{"name", "a:b:1"}}}}},
+      {"missing library",
+       {{"libraries", {{{"name", "a:b:1"}}}}},
        "Отсутствует библиотека Minecraft: a:b:1"},
-      {"no asset index", {{"assetIndex", "5"}},
+      {"no asset index",
+       {{"assetIndex", "5"}},
        "В версии отсутствует индекс ресурсов. Нужен современный профиль Minecraft Java."},
       {"bad asset index", {{"assetIndex", {{"id", "../5"}}}}, "Недопустимый индекс ресурсов."},
-      {"missing asset index", {{"assetIndex", {{"id", "6"}}}},
+      {"missing asset index",
+       {{"assetIndex", {{"id", "6"}}}},
        "Индекс ресурсов 6 отсутствует в каталоге Minecraft."},
-      {"unknown placeholder", {{"arguments", {{"game", {"${foo}"}}}}},
+      {"unknown placeholder",
+       {{"arguments", {{"game", {"${foo}"}}}}},
        "Профиль использует неизвестный аргумент: foo"},
       {"main class a number", {{"mainClass", 3}}, "В профиле отсутствует главный класс Minecraft."},
       {"doubled dot", {{"mainClass", "net..Main"}}, "Недопустимый главный класс Minecraft."},

@@ -1,9 +1,9 @@
 #include "game/library_paths.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/path_list.hpp"
 
@@ -56,8 +56,8 @@ TEST(LibraryPath, CheckedArtifactPaths) {
   auto good = game::check_library_path("net/fabricmc/loader/0.16.9/loader-0.16.9.jar");
   ASSERT_TRUE(good);
   EXPECT_EQ(*good, std::filesystem::path("net/fabricmc/loader/0.16.9/loader-0.16.9.jar"));
-  for (const char* text : {"../x.jar", "C:/x.jar", "a\\b.jar", "/abs.jar", "a//b.jar", "a/b/",
-                           "a/./b.jar", ""}) {
+  for (const char* text :
+       {"../x.jar", "C:/x.jar", "a\\b.jar", "/abs.jar", "a//b.jar", "a/b/", "a/./b.jar", ""}) {
     auto checked = game::check_library_path(text);
     ASSERT_FALSE(checked) << text;
     EXPECT_EQ(checked.error().whole(), "Недопустимый путь библиотеки.") << text;

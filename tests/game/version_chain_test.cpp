@@ -1,9 +1,9 @@
 #include "game/version_chain.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/installed_versions.hpp"
 #include "minecraft_folder.hpp"
@@ -74,12 +74,9 @@ TEST(VersionChain, Failures) {
   const std::string missing_gone =
       "Профиль gone не найден. Проверьте локальный каталог Minecraft в настройках.";
   const Case cases[] = {
-      {"self", kBadChain, false},
-      {"a", kBadChain, false},
-      {"with space", kBadChain, false},
-      {"bad-parent", kBadChain, false},
-      {"orphan", missing_gone, true},
-      {"child-of-broken", "Не читается профиль broken.", true},
+      {"self", kBadChain, false},       {"a", kBadChain, false},
+      {"with space", kBadChain, false}, {"bad-parent", kBadChain, false},
+      {"orphan", missing_gone, true},   {"child-of-broken", "Не читается профиль broken.", true},
   };
   for (const auto& c : cases) {
     auto chain = game::load_version_chain(folder.path(), c.id);
@@ -104,8 +101,9 @@ TEST(VersionChain, NearestValueStopsAtTheFirstProfileHoldingTheKey) {
 void write_forge_pair(const MinecraftFolder& folder, bool with_root_jar) {
   folder.write_profile("1.20.1", {{"mainClass", "net.minecraft.client.main.Main"},
                                   {"arguments", {{"game", JsonValue::array()}}}});
-  folder.write_profile("1.20.1-forge", {{"inheritsFrom", "1.20.1"},
-                                        {"mainClass", "cpw.mods.bootstraplauncher.BootstrapLauncher"}});
+  folder.write_profile(
+      "1.20.1-forge",
+      {{"inheritsFrom", "1.20.1"}, {"mainClass", "cpw.mods.bootstraplauncher.BootstrapLauncher"}});
   if (with_root_jar) folder.write_client_jar("1.20.1");
 }
 

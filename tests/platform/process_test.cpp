@@ -1,13 +1,13 @@
 #include "platform/process.hpp"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
 
@@ -52,8 +52,8 @@ Run run_script(const test_support::TempDir& dir, const std::string& script,
 
 TEST(ChildProcess, ArgumentsArriveOneByOneWithoutAShell) {
   test_support::TempDir dir;
-  const std::vector<std::string> arguments = {"two words", "", "${version_name}", "a\"b'c",
-                                              "; rm -rf x", "$(id)", "Ник"};
+  const std::vector<std::string> arguments = {
+      "two words", "", "${version_name}", "a\"b'c", "; rm -rf x", "$(id)", "Ник"};
   auto run = run_script(dir, "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done", arguments);
   EXPECT_EQ(run.output,
             "[two words]\n[]\n[${version_name}]\n[a\"b'c]\n[; rm -rf x]\n[$(id)]\n[Ник]\n");
@@ -65,8 +65,8 @@ TEST(ChildProcess, RunsInTheWorkingFolderWithStdinAtEndAndBothStreamsInOneFile) 
   fs::create_directory(dir / "game dir");
   auto run = run_script(
       dir,
-      "pwd; echo to-error >&2; echo to-output; if read line; then echo read; else echo eof; fi",
-      {}, dir / "game dir");
+      "pwd; echo to-error >&2; echo to-output; if read line; then echo read; else echo eof; fi", {},
+      dir / "game dir");
   EXPECT_EQ(run.output, fs::canonical(dir / "game dir").string() + "\nto-error\nto-output\neof\n");
 }
 
@@ -106,8 +106,8 @@ TEST(ChildProcess, ExitCodesAndDeathsBySignalAreTold) {
 
 TEST(ChildProcess, WaitingTwiceGivesTheSameStatus) {
   test_support::TempDir dir;
-  ProcessOptions options{.program = "/bin/sh", .arguments = {"-c", "exit 3"},
-                         .working_folder = dir.path()};
+  ProcessOptions options{
+      .program = "/bin/sh", .arguments = {"-c", "exit 3"}, .working_folder = dir.path()};
   auto child = ChildProcess::start(options);
   ASSERT_TRUE(child);
   EXPECT_EQ(child->wait()->exit_code, 3);
@@ -153,6 +153,15 @@ TEST(ChildProcess, KillEndsAChildThatWouldRunOn) {
   EXPECT_EQ(status->signal, SIGKILL);
   // A child already waited for is not signalled again.
   EXPECT_TRUE(child->kill());
+}
+
+TEST(ChildProcess, ARelativeProgramIsFoundFromTheLaunchersFolderNotTheWorkingFolder) {
+  test_support::TempDir dir;
+  const auto previous = fs::current_path();
+  fs::current_path("/");
+  auto run = run_program(dir, "bin/sh", {"-c", "echo started"});
+  fs::current_path(previous);
+  EXPECT_EQ(run.output, "started\n");
 }
 
 TEST(ChildProcess, StartFailuresAreSystemErrors) {

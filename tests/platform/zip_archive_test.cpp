@@ -1,9 +1,9 @@
 #include "platform/zip_archive.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
 #include "support/zip_builder.hpp"
@@ -32,12 +32,12 @@ std::string read_all(const ZipArchive& zip, std::uint64_t index, Status* status 
 TEST(ZipArchive, ListsAndReadsStoredAndDeflatedEntries) {
   test_support::TempDir dir;
   const std::string big(200000, 'z');
-  test_support::write_zip(dir / "a.zip", {{.name = "folder/"},
-                                          {.name = "folder/big.bin", .bytes = big},
-                                          {.name = "plain.txt", .bytes = "hi", .deflate = false},
-                                          {.name = "link", .bytes = "plain.txt",
-                                           .unix_mode = 0120777},
-                                          {.name = "script", .bytes = "#!", .unix_mode = 0100755}});
+  test_support::write_zip(dir / "a.zip",
+                          {{.name = "folder/"},
+                           {.name = "folder/big.bin", .bytes = big},
+                           {.name = "plain.txt", .bytes = "hi", .deflate = false},
+                           {.name = "link", .bytes = "plain.txt", .unix_mode = 0120777},
+                           {.name = "script", .bytes = "#!", .unix_mode = 0100755}});
   auto zip = open_zip(dir / "a.zip");
   ASSERT_TRUE(zip) << zip.error().whole();
   ASSERT_EQ(zip->entry_count(), 5u);
