@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/java_location.hpp"
 #include "game/launch_arguments.hpp"
 #include "minecraft_folder.hpp"
+#include "support/java_classes.hpp"
 #include "support/zip_builder.hpp"
 
 namespace {
@@ -59,35 +59,14 @@ public class FakeGame {
 }
 )java";
 
-// Compiles the fake game with the machine's javac into a class file.
-std::string compile_fake_game(const test_support::TempDir& dir) {
-  test_support::write_file(dir / "src" / "FakeGame.java", kFakeGameSource);
-  auto javac = game::find_java({}, dir.path(), "javac");
-  EXPECT_TRUE(javac) << "javac is needed on PATH; scripts/setup.sh installs a JDK";
-  if (!javac) return {};
-  auto log = platform::OpenFile::create_or_truncate(dir / "javac.log");
-  EXPECT_TRUE(log);
-  auto child = platform::ChildProcess::start({
-      .program = *javac,
-      .arguments = {"-d", (dir / "classes").string(), (dir / "src" / "FakeGame.java").string()},
-      .working_folder = dir.path(),
-      .output = &*log,
-  });
-  EXPECT_TRUE(child);
-  if (!child) return {};
-  auto status = child->wait();
-  EXPECT_TRUE(status && status->success()) << test_support::read_file(dir / "javac.log");
-  return test_support::read_file(dir / "classes" / "FakeGame.class");
-}
-
 // An installed version "demo-1.0" (and "waiting-1.0" on top of it) whose
 // client jar is the fake game, with one library and its Linux natives.
 class GameLaunch : public ::testing::Test {
  protected:
   // One compilation serves every test of the suite.
   static void SetUpTestSuite() {
-    test_support::TempDir compile_folder;
-    game_class_ = new std::string(compile_fake_game(compile_folder));
+    auto classes = test_support::compile_java({{"FakeGame.java", kFakeGameSource}});
+    game_class_ = new std::string(classes["FakeGame.class"]);
   }
   static void TearDownTestSuite() {
     delete game_class_;
