@@ -1,10 +1,10 @@
 #include "server/account_routes.hpp"
 
-#include <array>
 #include <algorithm>
+#include <array>
 
-#include "platform/system.hpp"
 #include "cloud/site_calls.hpp"
+#include "platform/system.hpp"
 #include "server/play_services.hpp"
 #include "server/request_body.hpp"
 #include "server/session_cookie.hpp"
@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 6> kSitePassThroughPaths = {
 };
 
 std::filesystem::path accounts_file(const AppState& state) {
-  return state.data_dir / "accounts.json";
+  return state.data_dir / storage::kAccountsFileName;
 }
 
 ServerResponse nickname_reply(const std::optional<std::string>& nickname) {

@@ -59,7 +59,7 @@ Result<StartedState> AppState::create(AppStateConfig config) {
     return std::unexpected(token.error().context("Не удалось создать ключ локального интерфейса."));
   }
 
-  auto accounts = storage::load_json_file<storage::Database>(data_dir / "accounts.json");
+  auto accounts = storage::load_json_file<storage::Database>(data_dir / storage::kAccountsFileName);
   if (!accounts) return std::unexpected(accounts.error());
   auto active_build =
       storage::load_json_file<std::optional<pack::Installed>>(data_dir / pack::kActiveBuildFileName);

@@ -58,6 +58,8 @@ struct JsonFile<Database> {
   static Status write(const Database& database, PrettyWriter& writer);
 };
 
+inline constexpr char kAccountsFileName[] = "accounts.json";
+
 inline constexpr std::uint64_t kSessionSeconds = 1'209'600;  // 14 days
 
 enum class AccountAction { sign_in, registration };
