@@ -102,7 +102,12 @@ void LauncherWindow::move_to(PixelPoint position) {
 
 void LauncherWindow::show() { gtk_widget_show(GTK_WIDGET(parts_->window)); }
 
-void LauncherWindow::hide_window() { gtk_widget_hide(GTK_WIDGET(parts_->window)); }
+void LauncherWindow::hide_window() {
+  gtk_widget_hide(GTK_WIDGET(parts_->window));
+  // The caller may block before the loop runs again (the update helper's
+  // start); the window must be gone from the screen at once all the same.
+  gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(parts_->window)));
+}
 
 void LauncherWindow::minimize_window() { gtk_window_iconify(parts_->window); }
 

@@ -65,6 +65,10 @@ TEST(LauncherSmoke, OpensItsPageInAWindowAndClosesLikeAUserWouldWithExitCodeZero
   ASSERT_TRUE(
       run_tool("/usr/bin/python3", {TORVISH_X11_WINDOW, "wait-visible", kWindowTitle}).success)
       << home.output();
+  // The virtual screen is 1920 × 1080 without a taskbar: the full-size window
+  // sits in its middle.
+  EXPECT_EQ(run_tool("/usr/bin/python3", {TORVISH_X11_WINDOW, "geometry", kWindowTitle}).output,
+            "360 152 1200 775\n");
   const fs::path screenshots = TORVISH_SCREENSHOT_DIR;
   fs::create_directories(screenshots);
   EXPECT_TRUE(screenshot_of_painted_page(screenshots / "launcher.png"));

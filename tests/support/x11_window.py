@@ -4,6 +4,7 @@ closes it as a window manager's close button would: with the
 WM_PROTOCOLS / WM_DELETE_WINDOW client message.
 
     x11_window.py wait-visible TITLE   exits 0 once such a window is mapped
+    x11_window.py geometry TITLE       prints its left, top, width and height
     x11_window.py close TITLE          sends it the close request
 """
 import sys
@@ -55,6 +56,9 @@ def main():
         return 1
     if command == "close":
         close(connection, window)
+    elif command == "geometry":
+        geometry = window.get_geometry()
+        print(geometry.x, geometry.y, geometry.width, geometry.height)
     return 0
 
 
