@@ -1,5 +1,6 @@
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,11 @@ ToolRun run_tool(const fs::path& program, std::vector<std::string> arguments) {
   return {status && status->success(), test_support::read_file(dir / "output")};
 }
 
+ToolRun window_tool(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), TORVISH_X11_WINDOW);
+  return run_tool("/usr/bin/python3", std::move(arguments));
+}
+
 bool page_is_served(int port) {
   httplib::Client client("127.0.0.1", port);
   client.set_connection_timeout(2);
@@ -56,28 +62,57 @@ bool screenshot_of_painted_page(const fs::path& file) {
   return false;
 }
 
-TEST(LauncherSmoke, OpensItsPageInAWindowAndClosesLikeAUserWouldWithExitCodeZero) {
-  const int port = main_test::free_local_port();
-  main_test::LauncherHome home(port, /*display=*/true);
-  auto launcher = home.start(main_test::test_build_program(), {});
+// The launcher's exit status once it has ended by itself; one that is still
+// running a minute later is ended, and the test fails.
+std::optional<platform::ExitStatus> wait_for_exit(platform::ChildProcess& launcher) {
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    auto ended = launcher.try_wait();
+    if (!ended) return std::nullopt;
+    if (*ended) return **ended;
+    std::this_thread::sleep_for(100ms);
+  }
+  (void)launcher.kill();
+  (void)launcher.wait();
+  return std::nullopt;
+}
 
-  EXPECT_TRUE(page_is_served(port)) << home.output();
-  ASSERT_TRUE(
-      run_tool("/usr/bin/python3", {TORVISH_X11_WINDOW, "wait-visible", kWindowTitle}).success)
-      << home.output();
+// The real launcher in a home of its own, its window open on the page.
+class LauncherSmoke : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(page_is_served(port_)) << home_.output();
+    ASSERT_TRUE(window_tool({"wait-visible", kWindowTitle}).success) << home_.output();
+    const fs::path screenshots = TORVISH_SCREENSHOT_DIR;
+    fs::create_directories(screenshots);
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    ASSERT_TRUE(screenshot_of_painted_page(screenshots / (std::string(test->name()) + ".png")));
+  }
+
+  void expect_exit_code_zero() {
+    const auto status = wait_for_exit(launcher_);
+    ASSERT_TRUE(status) << "the launcher did not end\n" << home_.output();
+    EXPECT_EQ(status->exit_code, 0) << status->describe() << "\n" << home_.output();
+  }
+
+  const int port_ = main_test::free_local_port();
+  main_test::LauncherHome home_{port_, /*display=*/true};
+  platform::ChildProcess launcher_ = home_.start(main_test::test_build_program(), {});
+};
+
+TEST_F(LauncherSmoke, OpensCentredAndClosesLikeAUserWouldWithExitCodeZero) {
   // The virtual screen is 1920 × 1080 without a taskbar: the full-size window
   // sits in its middle.
-  EXPECT_EQ(run_tool("/usr/bin/python3", {TORVISH_X11_WINDOW, "geometry", kWindowTitle}).output,
-            "360 152 1200 775\n");
-  const fs::path screenshots = TORVISH_SCREENSHOT_DIR;
-  fs::create_directories(screenshots);
-  EXPECT_TRUE(screenshot_of_painted_page(screenshots / "launcher.png"));
-  EXPECT_TRUE(fs::is_directory(home.data_dir() / "webview"));
+  EXPECT_EQ(window_tool({"geometry", kWindowTitle}).output, "360 152 1200 775\n");
+  EXPECT_TRUE(fs::is_directory(home_.data_dir() / "webview"));
+  ASSERT_TRUE(window_tool({"close", kWindowTitle}).success);
+  expect_exit_code_zero();
+}
 
-  ASSERT_TRUE(run_tool("/usr/bin/python3", {TORVISH_X11_WINDOW, "close", kWindowTitle}).success);
-  auto status = launcher.wait();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->exit_code, 0) << status->describe() << "\n" << home.output();
+// The page's own close button sends "close" over the page channel with the
+// run's token, from the launcher page's address.
+TEST_F(LauncherSmoke, ThePagesCloseButtonClosesTheLauncher) {
+  ASSERT_TRUE(window_tool({"click", kWindowTitle, "-37", "26"}).success);
+  expect_exit_code_zero();
 }
 
 }  // namespace

@@ -6,11 +6,15 @@ WM_PROTOCOLS / WM_DELETE_WINDOW client message.
     x11_window.py wait-visible TITLE   exits 0 once such a window is mapped
     x11_window.py geometry TITLE       prints its left, top, width and height
     x11_window.py close TITLE          sends it the close request
+    x11_window.py click TITLE DX DY    clicks the left button at DX, DY from its
+                                       top-left corner (a negative DX counts
+                                       from its right edge)
 """
 import sys
 import time
 
 from Xlib import X, display, protocol
+from Xlib.ext import xtest
 
 DEADLINE_SECONDS = 60
 
@@ -47,6 +51,18 @@ def close(connection, window):
     connection.flush()
 
 
+def click(connection, window, dx, dy):
+    geometry = window.get_geometry()
+    x = geometry.x + (geometry.width + dx if dx < 0 else dx)
+    y = geometry.y + dy
+    xtest.fake_input(connection, X.MotionNotify, x=x, y=y)
+    connection.sync()
+    time.sleep(0.1)  # lets the page see the pointer arrive before the press
+    xtest.fake_input(connection, X.ButtonPress, 1)
+    xtest.fake_input(connection, X.ButtonRelease, 1)
+    connection.sync()
+
+
 def main():
     command, title = sys.argv[1], sys.argv[2]
     connection = display.Display()
@@ -56,6 +72,8 @@ def main():
         return 1
     if command == "close":
         close(connection, window)
+    elif command == "click":
+        click(connection, window, int(sys.argv[3]), int(sys.argv[4]))
     elif command == "geometry":
         geometry = window.get_geometry()
         print(geometry.x, geometry.y, geometry.width, geometry.height)
