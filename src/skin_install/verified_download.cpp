@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cloud/streamed_file.hpp"
 #include "platform/digest.hpp"
 
 namespace skin_install {
@@ -12,6 +13,12 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+bool is_hex_digest(std::string_view text) {
+  return text.size() == 128 && std::ranges::all_of(text, [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+         });
 }
 
 }  // namespace
@@ -25,3 +32,32 @@ Result<bool> file_sha512_matches(const std::filesystem::path& path,
 }
 
 }  // namespace skin_install
+
+Status skin_install::download_verified(const cloud::HttpClient& client, const std::string& url,
+                                       const std::filesystem::path& target,
+                                       std::string_view expected_sha512,
+                                       std::optional<std::uint64_t> expected_size) {
+  if (!is_hex_digest(expected_sha512)) return fail("Недопустимая сумма SHA-512.");
+  auto present = file_sha512_matches(target, expected_sha512);
+  if (!present) return std::unexpected(present.error());
+  if (*present) return {};
+
+  const std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) return fail("Недопустимый каталог установки.");
+  cloud::StreamedFile file({
+      .folder = folder,
+      .digest = platform::DigestKind::sha512,
+      .byte_limit = std::min(kMaxVerifiedFileBytes, expected_size.value_or(kMaxVerifiedFileBytes)),
+      .over_limit = AppError::message("Размер файла превышает объявленный."),
+  });
+  auto streamed = client.stream(cloud::HttpRequest::get(url), file);
+  if (!streamed) return std::unexpected(streamed.error());
+  if (streamed->head.status != 200) return fail("Официальный файл недоступен.");
+  if (!streamed->body) return streamed->body;
+  if (!file.has_file() || (expected_size && file.received() != *expected_size) ||
+      !equal_ignoring_ascii_case(file.digest_hex(), expected_sha512)) {
+    return fail("Скачанный файл не прошёл проверку SHA-512.");
+  }
+  if (auto flushed = file.flush(); !flushed) return flushed;
+  return file.commit(target);
+}
