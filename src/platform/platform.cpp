@@ -25,6 +25,8 @@ Platform windows_x64() {
       .path_list_separator = ';',
       .path_list_quoting = true,
       .java_runtime_platform = "windows-x64",
+      .java_runtime_links = false,
+      .os_display_name = "Windows",
   };
 }
 
@@ -50,6 +52,8 @@ Platform linux_x64() {
       .path_list_separator = ':',
       .path_list_quoting = false,
       .java_runtime_platform = "linux",
+      .java_runtime_links = true,
+      .os_display_name = "Linux",
   };
 }
 

@@ -54,6 +54,10 @@ struct Platform {
   bool path_list_quoting;
   // Folder name of this system's builds in Mojang's Java runtime layout.
   std::string java_runtime_platform;
+  // Whether this system's runtimes hold link entries, made as symbolic links.
+  bool java_runtime_links;
+  // The system's name in texts shown to the user.
+  std::string os_display_name;
 };
 
 Platform windows_x64();

@@ -197,6 +197,9 @@ FakeHttpsServer::FakeHttpsServer(std::vector<std::string> names)
   // Stalled replies and kept-alive connections each hold a worker.
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
   server.set_keep_alive_max_count(100000);
+  // Headers and body go out in separate writes; without this, Nagle's rule
+  // and the client's delayed acknowledgement hold each reply back ~40 ms.
+  server.set_tcp_nodelay(true);
   const auto handler = [state = state_.get()](const httplib::Request& request,
                                               httplib::Response& response) {
     state->handle(request, response);
