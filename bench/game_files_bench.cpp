@@ -5,6 +5,8 @@
 //
 //   game_files_bench [--scale S]   (S = 1 is about 4,000 assets and 650 MB)
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "bootstrap/download_workers.hpp"
 #include "platform/open_file.hpp"
@@ -82,7 +82,8 @@ std::vector<bootstrap::DownloadJob> game_file_jobs(const test_support::FakeMojan
   for (const auto& [url, bytes] : version.files) {
     if (url.starts_with("https://piston-meta.mojang.com/")) continue;
     const auto [host, path] = test_support::split_url(url);
-    jobs.push_back({folder / host / path.substr(1), {url, test_support::sha1_hex(bytes), bytes.size()}});
+    jobs.push_back(
+        {folder / host / path.substr(1), {url, test_support::sha1_hex(bytes), bytes.size()}});
   }
   return jobs;
 }
@@ -151,10 +152,11 @@ int main(int argc, char** argv) {
   for (const auto& entry : mirror.agent_config().connect_to) connect_to += " --connect-to " + entry;
   const Figures curl{
       seconds_of([&] {
-        run_shell(fmt::format("curl --silent --fail --create-dirs --parallel --parallel-immediate --parallel-max 12 "
-                              "--cacert {} {} --config {}",
-                              quoted(test_support::TestCa::shared().certificate_file()),
-                              connect_to, quoted(curl_config)));
+        run_shell(fmt::format(
+            "curl --silent --fail --create-dirs --parallel --parallel-immediate --parallel-max 12 "
+            "--cacert {} {} --config {}",
+            quoted(test_support::TestCa::shared().certificate_file()), connect_to,
+            quoted(curl_config)));
       }),
       jobs.size(), bytes};
 

@@ -1,12 +1,12 @@
 #include "bootstrap/download_workers.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <mutex>
-
-#include <fmt/format.h>
 
 #include "bootstrap/download_hosts.hpp"
 #include "bootstrap/file_check.hpp"
@@ -47,7 +47,10 @@ struct DownloadPhase {
   DownloadPhase(const HttpClient& client_, const std::vector<DownloadJob>& jobs_,
                 ProgressReporter& reporter_, std::string_view status_text_,
                 const PreparationConfig& config_)
-      : client(client_), jobs(jobs_), reporter(reporter_), status_text(status_text_),
+      : client(client_),
+        jobs(jobs_),
+        reporter(reporter_),
+        status_text(status_text_),
         config(config_) {}
 
   const HttpClient& client;
@@ -108,7 +111,8 @@ Status download_jobs_worker(DownloadPhase& phase, std::atomic<std::size_t>& next
     const DownloadJob& job = phase.jobs[index];
     if (auto done = download_one_job(job, phase); !done) {
       return std::unexpected(
-          std::move(done.error()).context(fmt::format("Не удалось подготовить {}", job.path.string())));
+          std::move(done.error())
+              .context(fmt::format("Не удалось подготовить {}", job.path.string())));
     }
   }
   return {};
@@ -120,9 +124,10 @@ Status download_all(const HttpClient& client, const std::vector<DownloadJob>& jo
                     ProgressReporter& reporter, std::string_view status_text,
                     const PreparationConfig& config) {
   VerifyPhase verify{.jobs = jobs, .mutex = {}, .to_fetch = {}};
-  if (auto verified = run_on_workers(
-          jobs.size(), config.max_workers,
-          [&](std::size_t, auto& next, auto count) { return verify_jobs_worker(verify, next, count); });
+  if (auto verified = run_on_workers(jobs.size(), config.max_workers,
+                                     [&](std::size_t, auto& next, auto count) {
+                                       return verify_jobs_worker(verify, next, count);
+                                     });
       !verified) {
     return verified;
   }

@@ -32,7 +32,8 @@ Result<std::string> fetch_checked(const HttpClient& client, const std::string& u
 Result<storage::JsonValue> load_or_download_json(const HttpClient& client,
                                                  const std::filesystem::path& path,
                                                  const Download& download) {
-  if (download.size > kMaxMetadataFileBytes) return fail("Список файлов Minecraft слишком большой.");
+  if (download.size > kMaxMetadataFileBytes)
+    return fail("Список файлов Minecraft слишком большой.");
   if (!platform::is_lowercase_hex(download.sha1, 40) || !is_allowed_download_url(download.url)) {
     return fail("Недопустимые данные загрузки Minecraft.");
   }

@@ -1,11 +1,11 @@
 #include "bootstrap/download_workers.hpp"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/fake_mojang_mirror.hpp"
 #include "support/manual_clock.hpp"
@@ -238,7 +238,8 @@ TEST_F(DownloadWorkers, ZeroTotalIsFetchedWithoutReports) {
   const std::string url = "https://resources.download.minecraft.net/da/empty";
   mirror_.override_reply(url, test_support::FakeReply::bytes("", "application/octet-stream"));
   const Download empty{url, test_support::sha1_hex(""), 0};
-  const std::vector<DownloadJob> jobs = {{dir_ / "a" / "empty", empty}, {dir_ / "b" / "empty", empty}};
+  const std::vector<DownloadJob> jobs = {{dir_ / "a" / "empty", empty},
+                                         {dir_ / "b" / "empty", empty}};
   ASSERT_TRUE(bootstrap::download_all(client_, jobs, reporter_, kStatus, config_));
   for (const auto& job : jobs) EXPECT_TRUE(fs::is_regular_file(job.path)) << job.path;
   EXPECT_TRUE(reporter_.events().empty());
@@ -253,7 +254,8 @@ TEST_F(DownloadWorkers, RepeatedTargetIsFetchedForEachOccurrence) {
 }
 
 TEST_F(DownloadWorkers, ReportsAreAtLeastOneIntervalApartOverAllWorkers) {
-  for (const auto& job : jobs_) mirror_.trickle(job.download.url, 200, std::chrono::milliseconds(0));
+  for (const auto& job : jobs_)
+    mirror_.trickle(job.download.url, 200, std::chrono::milliseconds(0));
   SteppingClock clock(std::chrono::milliseconds(50));
   const bootstrap::PreparationConfig config{.clock = &clock};
 

@@ -1,8 +1,8 @@
 #include "bootstrap/java_runtime.hpp"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/open_file.hpp"
 #include "platform/process.hpp"
@@ -41,8 +41,8 @@ class JavaRuntime : public ::testing::Test {
     return bootstrap::java_home_path(dir_.path(), kComponent, config_.platform);
   }
   std::uint64_t runtime_file_bytes(const std::string& platform_key) const {
-    const auto manifest = json::parse(mirror_->version().bytes(
-        mirror_->version().runtime_manifest_urls.at(platform_key)));
+    const auto manifest = json::parse(
+        mirror_->version().bytes(mirror_->version().runtime_manifest_urls.at(platform_key)));
     std::uint64_t total = 0;
     for (const auto& [path, entry] : manifest["files"].items()) {
       if (entry["type"] == "file") total += entry["downloads"]["raw"]["size"].get<std::uint64_t>();
@@ -88,11 +88,10 @@ TEST_F(JavaRuntime, InstallsARuntimeThatRuns) {
   if (test_support::machine_java_path().empty()) GTEST_SKIP() << "no Java on this machine";
   auto output = platform::OpenFile::create_or_truncate(dir_ / "java-output.txt");
   ASSERT_TRUE(output);
-  auto child = platform::ChildProcess::start(
-      {.program = home / "bin" / "java",
-       .arguments = {"-version"},
-       .working_folder = dir_.path(),
-       .output = &*output});
+  auto child = platform::ChildProcess::start({.program = home / "bin" / "java",
+                                              .arguments = {"-version"},
+                                              .working_folder = dir_.path(),
+                                              .output = &*output});
   ASSERT_TRUE(child) << child.error().whole();
   auto ended = child->wait();
   ASSERT_TRUE(ended);
@@ -154,7 +153,8 @@ TEST_F(JavaRuntime, IndexWithoutReleasesForTheComponent) {
     std::function<void(json&)> edit;
     std::string message;
   };
-  const std::string not_published = "Mojang не публикует Java java-runtime-delta для этой версии Linux.";
+  const std::string not_published =
+      "Mojang не публикует Java java-runtime-delta для этой версии Linux.";
   const Case cases[] = {
       {"no platform", [](json& index) { index.erase("linux"); }, not_published},
       {"no component", [](json& index) { index["linux"].erase(kComponent); }, not_published},

@@ -12,8 +12,8 @@ namespace {
 // The hosts the launcher downloads game files from.
 const std::vector<std::string>& mojang_hosts() {
   static const std::vector<std::string> hosts = {
-      "launcher.mojang.com",     "launchermeta.mojang.com",          "piston-meta.mojang.com",
-      "piston-data.mojang.com",  "libraries.minecraft.net",          "resources.download.minecraft.net",
+      "launcher.mojang.com",      "launchermeta.mojang.com", "piston-meta.mojang.com",
+      "piston-data.mojang.com",   "libraries.minecraft.net", "resources.download.minecraft.net",
       "maven.minecraftforge.net",
   };
   return hosts;

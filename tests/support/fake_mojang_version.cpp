@@ -1,9 +1,9 @@
 #include "support/fake_mojang_version.hpp"
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <filesystem>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/digest.hpp"
@@ -51,9 +51,7 @@ Json runtime_manifest(Builder& builder, const std::string& key, const FakeVersio
   auto directory = [&](const std::string& path) { files[path] = {{"type", "directory"}}; };
   auto file = [&](const std::string& path, std::string bytes, bool executable) {
     Json raw = builder.publish_object(std::string(kData) + "/v1/objects", "", std::move(bytes));
-    files[path] = {{"type", "file"},
-                   {"executable", executable},
-                   {"downloads", {{"raw", raw}}}};
+    files[path] = {{"type", "file"}, {"executable", executable}, {"downloads", {{"raw", raw}}}};
   };
   directory("bin");
   directory("lib");
@@ -140,9 +138,9 @@ FakeMojangVersion generate_fake_version(const FakeVersionOptions& options) {
                                                                      {"size", bytes.size()}};
     builder.publish(fmt::format("{}/{}/{}", kResources, hash.substr(0, 2), hash), std::move(bytes));
   }
-  Json asset_index = builder.publish_object(
-      std::string(kMeta) + "/v1/packages", "/" + options.asset_index_id + ".json",
-      Json{{"objects", asset_objects}}.dump());
+  Json asset_index = builder.publish_object(std::string(kMeta) + "/v1/packages",
+                                            "/" + options.asset_index_id + ".json",
+                                            Json{{"objects", asset_objects}}.dump());
   asset_index["id"] = options.asset_index_id;
 
   // Libraries: plain jars, then one with natives for both systems.
@@ -163,9 +161,10 @@ FakeMojangVersion generate_fake_version(const FakeVersionOptions& options) {
     classifier["path"] = path;
     classifiers[key] = classifier;
   }
-  libraries.push_back({{"name", "com.example:native:1.0"},
-                       {"downloads", {{"classifiers", classifiers}}},
-                       {"natives", {{"linux", "natives-linux"}, {"windows", "natives-windows-${arch}"}}}});
+  libraries.push_back(
+      {{"name", "com.example:native:1.0"},
+       {"downloads", {{"classifiers", classifiers}}},
+       {"natives", {{"linux", "natives-linux"}, {"windows", "natives-windows-${arch}"}}}});
 
   Json client = builder.publish_object(objects, "/client.jar",
                                        options.client_jar.value_or(generated_bytes(3, 2048)));
@@ -199,13 +198,12 @@ FakeMojangVersion generate_fake_version(const FakeVersionOptions& options) {
   out.version_json_url = version_record["url"];
 
   out.manifest_url = std::string(kMeta) + "/mc/game/version_manifest_v2.json";
-  const Json manifest = {
-      {"latest", {{"release", options.id}, {"snapshot", options.id}}},
-      {"versions",
-       {{{"id", options.id},
-         {"type", "release"},
-         {"url", out.version_json_url},
-         {"sha1", version_record["sha1"]}}}}};
+  const Json manifest = {{"latest", {{"release", options.id}, {"snapshot", options.id}}},
+                         {"versions",
+                          {{{"id", options.id},
+                            {"type", "release"},
+                            {"url", out.version_json_url},
+                            {"sha1", version_record["sha1"]}}}}};
   builder.publish(out.manifest_url, manifest.dump());
 
   // The runtime index lists one release of the component for each platform.
@@ -219,8 +217,9 @@ FakeMojangVersion generate_fake_version(const FakeVersionOptions& options) {
                      {"manifest", record},
                      {"version", {{"name", "21.0.3"}}}}}}};
   }
-  out.runtime_index_url = std::string(kMeta) +
-                          "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json";
+  out.runtime_index_url =
+      std::string(kMeta) +
+      "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json";
   if (options.edit_runtime_index) options.edit_runtime_index(index);
   builder.publish(out.runtime_index_url, index.dump());
   return out;
