@@ -124,6 +124,23 @@ TEST_F(JavaRuntime, CachedManifestIsUsedForGood) {
   EXPECT_TRUE(third.events().empty());
 }
 
+TEST_F(JavaRuntime, SecondRunRestoresExecutableBitsAndLinksWithoutRequests) {
+  start();
+  ASSERT_TRUE(install());
+  const auto requests = mirror_->requested_urls().size();
+  const fs::path java = java_home() / "bin" / "java";
+  const fs::path link = java_home() / "legal" / "java.desktop" / "LICENSE";
+  fs::permissions(java, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::remove);
+  fs::remove(link);
+  fs::create_symlink("../../elsewhere", link);
+
+  ASSERT_TRUE(install());
+  EXPECT_EQ(mirror_->requested_urls().size(), requests);
+  EXPECT_NE(fs::status(java).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(fs::read_symlink(link), fs::path("../java.base/LICENSE"));
+}
+
 TEST_F(JavaRuntime, CachedManifestThatIsNotJsonFailsWithoutTheIndex) {
   start();
   test_support::write_file(java_home() / "torvish-runtime-manifest.json", "{broken");
