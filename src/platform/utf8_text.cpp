@@ -54,6 +54,11 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+Status require_utf8(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return {};
+  return fail("stream did not contain valid UTF-8");
+}
+
 std::string to_utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -6,9 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/app_error.hpp"
+
 namespace platform {
 
 bool is_valid_utf8(std::string_view bytes);
+
+// The decoding error of bytes read as text that are not valid UTF-8.
+Status require_utf8(std::string_view bytes);
 
 // The text with every byte sequence that is not valid UTF-8 replaced by
 // U+FFFD, one replacement per maximal invalid part (as Unicode recommends).
