@@ -108,4 +108,16 @@ std::string fake_forge_installer_jar(InstallerMode mode, const std::string& mine
   return test_support::read_file(dir / "installer.jar");
 }
 
+void serve_forge_installer(test_support::FakeMojangMirror& mirror,
+                           const std::string& minecraft_version, const std::string& forge_version,
+                           InstallerMode mode) {
+  const std::string maven = minecraft_version + "-" + forge_version;
+  const std::string url = "https://maven.minecraftforge.net/net/minecraftforge/forge/" + maven +
+                          "/forge-" + maven + "-installer.jar";
+  const std::string jar = fake_forge_installer_jar(mode, minecraft_version, forge_version);
+  mirror.override_reply(url, test_support::FakeReply::bytes(jar, "application/java-archive"));
+  mirror.override_reply(url + ".sha1",
+                        test_support::FakeReply::bytes(test_support::sha1_hex(jar), "text/plain"));
+}
+
 }  // namespace bootstrap_test

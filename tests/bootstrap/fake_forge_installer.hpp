@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "support/fake_mojang_mirror.hpp"
+
 namespace bootstrap_test {
 
 enum class InstallerMode {
@@ -23,5 +25,10 @@ std::string fake_forge_installer_jar(InstallerMode mode, const std::string& mine
 // "<minecraft>-forge-<forge>", and the Maven path of its library below libraries/.
 std::string forge_library_path(const std::string& minecraft_version,
                                const std::string& forge_version);
+
+// Publishes such an installer and its checksum at their Forge Maven URLs.
+void serve_forge_installer(test_support::FakeMojangMirror& mirror,
+                           const std::string& minecraft_version, const std::string& forge_version,
+                           InstallerMode mode = InstallerMode::install);
 
 }  // namespace bootstrap_test

@@ -157,7 +157,8 @@ FakeMojangVersion generate_fake_version(const FakeVersionOptions& options) {
   for (const char* key : {"natives-linux", "natives-windows-64"}) {
     const std::string path = fmt::format("com/example/native/1.0/native-1.0-{}.jar", key);
     Json classifier =
-        builder.publish(fmt::format("{}/{}", kLibraries, path), generated_bytes(path.size(), 512));
+        builder.publish(fmt::format("{}/{}", kLibraries, path),
+                        options.natives_jar.value_or(generated_bytes(path.size(), 512)));
     classifier["path"] = path;
     classifiers[key] = classifier;
   }

@@ -1,0 +1,265 @@
+// From a version id to a running game: each form of id installed from the
+// fake Mojang mirror (with Forge's installer and Fabric's services beside
+// it), then started under the real Java through the ordinary game launch.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bootstrap/version_install.hpp"
+#include "fake_forge_installer.hpp"
+#include "game/launch.hpp"
+#include "platform/digest.hpp"
+#include "support/fake_https_server.hpp"
+#include "support/fake_mojang_mirror.hpp"
+#include "support/java_classes.hpp"
+#include "support/recording_reporter.hpp"
+#include "support/temp_dir.hpp"
+#include "support/zip_builder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test_support::FakeHttpsServer;
+using test_support::FakeReply;
+
+// The game records how it was started in its working folder and writes to
+// both output streams; the Fabric loader's entry point hands over to it.
+constexpr const char* kGameSource = R"java(
+package net.minecraft.client.main;
+
+import java.io.File;
+import java.lang.management.ManagementFactory;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+
+public class Main {
+  public static void main(String[] args) throws Exception {
+    List<String> lines = new ArrayList<>();
+    lines.add("classpath=" + System.getProperty("java.class.path"));
+    for (String a : ManagementFactory.getRuntimeMXBean().getInputArguments()) lines.add("jvm=" + a);
+    String[] natives = new File(System.getProperty("java.library.path")).list();
+    if (natives != null) {
+      Arrays.sort(natives);
+      for (String n : natives) lines.add("native=" + n);
+    }
+    for (String a : args) lines.add("arg=" + a);
+    Files.write(Paths.get("launch-record.txt"), lines, StandardCharsets.UTF_8);
+    System.out.println("game standard output");
+    System.err.println("game standard error");
+  }
+}
+)java";
+
+constexpr const char* kKnotSource = R"java(
+package net.fabricmc.loader.impl.launch.knot;
+
+public class KnotClient {
+  public static void main(String[] args) throws Exception {
+    System.out.println("knot hands over to" + System.getProperty("FabricMcEmu"));
+    net.minecraft.client.main.Main.main(args);
+  }
+}
+)java";
+
+constexpr const char* kLoaderPath = "net/fabricmc/fabric-loader/0.16.9/fabric-loader-0.16.9.jar";
+
+std::string jar_of(const std::vector<test_support::ZipItem>& items) {
+  test_support::TempDir dir;
+  test_support::write_zip(dir / "x.jar", items);
+  return test_support::read_file(dir / "x.jar");
+}
+
+struct LaunchRecord {
+  std::vector<std::string> classpath;
+  std::vector<std::string> jvm;
+  std::vector<std::string> natives;
+  std::vector<std::string> arguments;
+};
+
+LaunchRecord read_launch_record(const fs::path& file) {
+  LaunchRecord record;
+  std::istringstream lines(test_support::read_file(file));
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    const std::string key = line.substr(0, equals);
+    const std::string value = line.substr(equals + 1);
+    if (key == "classpath") {
+      std::istringstream entries(value);
+      for (std::string entry; std::getline(entries, entry, ':');) record.classpath.push_back(entry);
+    } else if (key == "jvm") {
+      record.jvm.push_back(value);
+    } else if (key == "native") {
+      record.natives.push_back(value);
+    } else if (key == "arg") {
+      record.arguments.push_back(value);
+    }
+  }
+  return record;
+}
+
+bool has_pair(const std::vector<std::string>& arguments, const std::string& name,
+              const std::string& value) {
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == name && arguments[i + 1] == value) return true;
+  }
+  return false;
+}
+
+class VersionLaunch : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const auto classes = test_support::compile_java({
+        {"net/minecraft/client/main/Main.java", kGameSource},
+        {"net/fabricmc/loader/impl/launch/knot/KnotClient.java", kKnotSource},
+    });
+    const std::string game = "net/minecraft/client/main/Main.class";
+    const std::string knot = "net/fabricmc/loader/impl/launch/knot/KnotClient.class";
+    ASSERT_TRUE(classes.contains(game) && classes.contains(knot));
+    client_jar_ = new std::string(jar_of({{.name = game, .bytes = classes.at(game)}}));
+    loader_jar_ = new std::string(jar_of({{.name = knot, .bytes = classes.at(knot)}}));
+  }
+  static void TearDownTestSuite() {
+    delete client_jar_;
+    delete loader_jar_;
+  }
+
+  static test_support::FakeMojangVersion version() {
+    test_support::FakeVersionOptions options;
+    options.client_jar = *client_jar_;
+    options.natives_jar = jar_of({{.name = "linux/x64/libnative.so", .bytes = "so"},
+                                  {.name = "windows/x64/native.dll", .bytes = "dll"},
+                                  {.name = "META-INF/MANIFEST.MF", .bytes = "m"}});
+    return test_support::generate_fake_version(options);
+  }
+
+  void SetUp() override {
+    bootstrap_test::serve_forge_installer(mirror, "1.21.1", "47.2.0");
+    const std::string maven_base = "https://maven.fabricmc.net/";
+    maven.serve("GET", std::string("/") + kLoaderPath,
+                FakeReply::bytes(*loader_jar_, "application/java-archive"));
+    maven.serve("GET", std::string("/") + kLoaderPath + ".sha512",
+                FakeReply::bytes(platform::hex_digest(platform::DigestKind::sha512, *loader_jar_),
+                                 "text/plain"));
+    const json profile = {
+        {"id", "fabric-loader-0.16.9-1.21.1"},
+        {"inheritsFrom", "1.21.1"},
+        {"mainClass", "net.fabricmc.loader.impl.launch.knot.KnotClient"},
+        {"arguments",
+         {{"game", json::array()}, {"jvm", {"-DFabricMcEmu= net.minecraft.client.main.Main "}}}},
+        {"libraries", {{{"name", "net.fabricmc:fabric-loader:0.16.9"}, {"url", maven_base}}}},
+    };
+    metadata.serve("GET", "/v2/versions/loader/1.21.1/0.16.9/profile/json",
+                   FakeReply::json(200, profile.dump()));
+    fs::create_directories(game_directory());
+  }
+
+  Result<std::string> install(std::string_view id) {
+    bootstrap::VersionInstallConfig config;
+    config.agent = mirror.agent_config();
+    config.agent.connect_to.push_back(metadata.connect_to("meta.fabricmc.net"));
+    config.agent.connect_to.push_back(maven.connect_to("maven.fabricmc.net"));
+    config.forge.times.poll_interval = std::chrono::milliseconds(20);
+    return bootstrap::ensure_version_installed(minecraft(), id, reporter, config);
+  }
+
+  // Starts the profile as a play job would, and waits for the game to end.
+  void launch(const std::string& profile_id) {
+    settings::Settings settings;
+    settings.minecraft = minecraft();
+    settings.java = platform::host().game_java_file;  // the runtime's Java
+    settings.memory = 256;
+    auto game = game::launch_game(dir / "data",
+                                  {.game_directory = game_directory(), .profile_id = profile_id},
+                                  settings, "Player");
+    ASSERT_TRUE(game) << profile_id << ": " << game.error().whole();
+    auto status = game->process().wait();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->success()) << profile_id << ": " << status->describe() << "\n"
+                                   << test_support::read_file(dir / "data" / "minecraft.log");
+  }
+
+  fs::path minecraft() const { return dir / "minecraft"; }
+  fs::path game_directory() const { return dir / "instance" / "game"; }
+
+  static std::string* client_jar_;
+  static std::string* loader_jar_;
+
+  test_support::FakeMojangMirror mirror{version()};
+  FakeHttpsServer metadata{{"meta.fabricmc.net"}};
+  FakeHttpsServer maven{{"maven.fabricmc.net"}};
+  test_support::TempDir dir;
+  test_support::RecordingReporter reporter;
+};
+
+std::string* VersionLaunch::client_jar_ = nullptr;
+std::string* VersionLaunch::loader_jar_ = nullptr;
+
+TEST_F(VersionLaunch, EveryFormOfIdInstallsAndStartsUnderTheRuntimesJava) {
+  fs::create_directories(dir / "data");
+  const struct {
+    const char* id;
+    const char* profile;
+    std::vector<std::string> own_classpath;  // below the Minecraft folder
+    std::vector<std::string> own_arguments;
+    const char* own_output;
+  } cases[] = {
+      {"1.21.1", "1.21.1", {}, {}, nullptr},
+      {"1.21.1-forge-47.2.0",
+       "1.21.1-forge-47.2.0",
+       {"libraries/" + bootstrap_test::forge_library_path("1.21.1", "47.2.0")},
+       {"--fml.forgeVersion", "47.2.0"},
+       nullptr},
+      {"fabric-loader-0.16.9-1.21.1",
+       "torvish-fabric-0.16.9-1.21.1",
+       {std::string("libraries/") + kLoaderPath},
+       {},
+       "knot hands over to net.minecraft.client.main.Main"},
+  };
+  for (const auto& c : cases) {
+    auto profile = install(c.id);
+    ASSERT_TRUE(profile) << c.id << ": " << profile.error().whole();
+    EXPECT_EQ(*profile, c.profile);
+    launch(*profile);
+
+    const LaunchRecord record = read_launch_record(game_directory() / "launch-record.txt");
+    EXPECT_TRUE(has_pair(record.arguments, "--username", "Player")) << c.id;
+    EXPECT_TRUE(has_pair(record.arguments, "--version", c.profile)) << c.id;
+    EXPECT_TRUE(has_pair(record.arguments, "--assetIndex", "17")) << c.id;
+    if (!c.own_arguments.empty()) {
+      EXPECT_TRUE(has_pair(record.arguments, c.own_arguments[0], c.own_arguments[1])) << c.id;
+    }
+    EXPECT_EQ(record.jvm.front(), "-Xmx256M") << c.id;
+    EXPECT_EQ(record.natives, std::vector<std::string>{"libnative.so"}) << c.id;
+
+    // Every entry is a file in place, the game's own jar among them.
+    ASSERT_FALSE(record.classpath.empty()) << c.id;
+    for (const auto& entry : record.classpath) {
+      EXPECT_TRUE(fs::is_regular_file(entry)) << c.id << ": " << entry;
+    }
+    std::vector<std::string> expected = c.own_classpath;
+    expected.push_back("versions/1.21.1/1.21.1.jar");
+    for (const auto& relative : expected) {
+      EXPECT_NE(std::ranges::find(record.classpath, (minecraft() / relative).string()),
+                record.classpath.end())
+          << c.id << ": " << relative;
+    }
+
+    const std::string log = test_support::read_file(dir / "data" / "minecraft.log");
+    EXPECT_NE(log.find("game standard output\n"), std::string::npos) << c.id << ": " << log;
+    EXPECT_NE(log.find("game standard error\n"), std::string::npos) << c.id << ": " << log;
+    if (c.own_output != nullptr) {
+      EXPECT_NE(log.find(c.own_output), std::string::npos) << c.id << ": " << log;
+    }
+  }
+}
+
+}  // namespace
