@@ -1,6 +1,7 @@
 #include "cloud/http_client.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <climits>
 #include <mutex>
 
@@ -70,6 +71,9 @@ struct Transfer {
   ReplyHeadBuilder head;
   bool head_delivered = false;
   std::optional<AppError> sink_error;
+  // An exception of the sink, kept until curl has returned: it must never
+  // unwind through libcurl's C frames.
+  std::exception_ptr thrown;
 
   bool deliver_head() {
     if (head_delivered) return true;
@@ -82,22 +86,38 @@ struct Transfer {
   }
 };
 
+// Runs one callback step; a thrown exception aborts the transfer (0 bytes
+// taken) and is thrown again by the caller of curl.
+template <class Step>
+std::size_t without_unwinding(Transfer& transfer, Step step) noexcept {
+  try {
+    return step();
+  } catch (...) {
+    transfer.thrown = std::current_exception();
+    return 0;
+  }
+}
+
 std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
-  if (transfer.head.add_line(std::string_view(data, bytes)) && !transfer.deliver_head()) return 0;
-  return bytes;
+  return without_unwinding(transfer, [&]() -> std::size_t {
+    if (transfer.head.add_line(std::string_view(data, bytes)) && !transfer.deliver_head()) return 0;
+    return bytes;
+  });
 }
 
 std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
-  if (!transfer.deliver_head()) return 0;
-  if (auto written = transfer.sink.on_data(std::string_view(data, bytes)); !written) {
-    transfer.sink_error = written.error();
-    return 0;
-  }
-  return bytes;
+  return without_unwinding(transfer, [&]() -> std::size_t {
+    if (!transfer.deliver_head()) return 0;
+    if (auto written = transfer.sink.on_data(std::string_view(data, bytes)); !written) {
+      transfer.sink_error = written.error();
+      return 0;
+    }
+    return bytes;
+  });
 }
 
 // Collects a body in memory up to a limit.
@@ -174,7 +194,7 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
   if (!handle) return fail("the HTTP client could not start");
   CURL* curl = handle.get();
 
-  Transfer transfer{.sink = sink, .head = {}, .head_delivered = false, .sink_error = {}};
+  Transfer transfer{.sink = sink, .head = {}, .head_delivered = false, .sink_error = {}, .thrown = {}};
   char detail[CURL_ERROR_SIZE] = {};
   const long timeout_ms = static_cast<long>(
       std::min<std::uint64_t>(pool_->timeout_seconds, LONG_MAX / 1000) * 1000);
@@ -214,6 +234,7 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
   if (code == CURLE_OK && transfer.head.complete()) transfer.deliver_head();
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   pool_->give_back(std::move(handle));
+  if (transfer.thrown) std::rethrow_exception(transfer.thrown);
 
   if (!transfer.head_delivered) {
     if (transfer.sink_error) return std::unexpected(*transfer.sink_error);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "support/fake_https_server.hpp"
@@ -139,6 +140,33 @@ TEST_F(HttpClientTest, ASinkThatRefusesTheHeadStopsTheTransferWithItsError) {
   ASSERT_FALSE(streamed->body.has_value());
   EXPECT_EQ(streamed->body.error().whole(), "not wanted");
   EXPECT_THAT(sink.events, ElementsAre("head 404"));
+}
+
+// A sink that throws from inside a transfer, the way a progress callback might.
+class ThrowingSink final : public cloud::BodySink {
+ public:
+  explicit ThrowingSink(bool in_head) : in_head_(in_head) {}
+  Status on_head(const cloud::HttpHead&) override {
+    if (in_head_) throw std::runtime_error("head refused by throwing");
+    return {};
+  }
+  Status on_data(std::string_view) override { throw std::runtime_error("data refused by throwing"); }
+
+ private:
+  bool in_head_;
+};
+
+TEST_F(HttpClientTest, AnExceptionOfTheSinkReachesTheCallerAndTheClientStaysUsable) {
+  server.serve("GET", "/file", FakeReply::json(200, std::string(10'000, 'x')));
+  const auto agent = client();
+  for (bool in_head : {true, false}) {
+    ThrowingSink sink(in_head);
+    EXPECT_THROW((void)agent.stream(cloud::HttpRequest::get(kBase + "/file"), sink),
+                 std::runtime_error);
+  }
+  auto again = agent.fetch(cloud::HttpRequest::get(kBase + "/file"), 1 << 20);
+  ASSERT_TRUE(again.has_value()) << again.error().whole();
+  EXPECT_EQ(again->body.value().size(), 10'000u);
 }
 
 TEST_F(HttpClientTest, ASinkSeesTheHeadOfAnEmptyReply) {
