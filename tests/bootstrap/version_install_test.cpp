@@ -187,6 +187,16 @@ TEST_F(VersionInstall, TheStoredRecordSparesTheManifest) {
             published().bytes(published().version_json_url));
 }
 
+TEST_F(VersionInstall, AStoredRecordThatCannotBeReadStopsTheCall) {
+  for (const char* stored : {"{\"url\": ", "[\"https://piston-meta.mojang.com/x.json\", \"ab\"]"}) {
+    test_support::write_file(version_folder() / "torvish-meta.sha1.json", stored);
+    auto installed = install("1.21.1");
+    ASSERT_FALSE(installed) << stored;
+    EXPECT_TRUE(installed.error().outermost().starts_with("Не читается файл")) << stored;
+  }
+  EXPECT_EQ(requests(), 0u);
+}
+
 TEST_F(VersionInstall, TheManifestEntryIsCheckedBeforeTheVersionIsFetched) {
   const std::string sha1 = test_support::sha1_hex(published().bytes(published().version_json_url));
   const std::string url = published().version_json_url;

@@ -223,6 +223,12 @@ TEST_F(VersionLaunch, EveryFormOfIdInstallsAndStartsUnderTheRuntimesJava) {
        {std::string("libraries/") + kLoaderPath},
        {},
        "knot hands over to net.minecraft.client.main.Main"},
+      // The generated profile's own id names the same loader and version.
+      {"torvish-fabric-0.16.9-1.21.1",
+       "torvish-fabric-0.16.9-1.21.1",
+       {std::string("libraries/") + kLoaderPath},
+       {},
+       "knot hands over to net.minecraft.client.main.Main"},
   };
   for (const auto& c : cases) {
     auto profile = install(c.id);
