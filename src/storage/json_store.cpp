@@ -2,11 +2,18 @@
 
 #include <fmt/format.h>
 
+#include "platform/utf8_text.hpp"
+
 namespace storage {
 
 namespace fs = std::filesystem;
 
-std::string path_text(const fs::path& path) { return path.string(); }
+namespace {
+
+// Paths in error texts are shown as text, whatever bytes the file system holds.
+std::string path_text(const fs::path& path) { return platform::path_text_lossy(path); }
+
+}  // namespace
 
 AppError unreadable_file_error(const fs::path& path, AppError cause) {
   return std::move(cause).context(fmt::format("Не читается файл {}", path_text(path)));

@@ -45,7 +45,6 @@ struct JsonFile<std::optional<JsonValue>> {
   }
 };
 
-std::string path_text(const std::filesystem::path& path);
 AppError unreadable_file_error(const std::filesystem::path& path, AppError cause);
 
 // The bytes of a file, or nothing when it or a folder on its way is missing.

@@ -92,6 +92,21 @@ TEST(SaveJsonFile, UnwritableValueLeavesNoTemporary) {
   EXPECT_FALSE(has_temporary_file(dir.path()));
 }
 
+TEST(JsonFileErrors, ShowPathsThatAreNotUtf8AsText) {
+  TempDir dir;
+  // Both a load and a rename fail on a folder that holds something.
+  const auto target = dir / "bad\xff.json";
+  write_file(target / "keep", "old");
+  const std::string shown = dir.path().string() + "/bad\uFFFD.json";
+
+  auto loaded = storage::load_json_file<FreeValue>(target);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error().outermost(), "Не читается файл " + shown);
+  auto saved = storage::save_json_file(target, FreeValue(storage::JsonValue::object()));
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().outermost(), "Не сохраняется файл " + shown);
+}
+
 TEST(SaveJsonFile, TargetWithoutAFolderIsRefused) {
   for (const char* target : {"", "/"}) {
     auto saved = storage::save_json_file(target, FreeValue(storage::JsonValue::object()));
