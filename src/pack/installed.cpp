@@ -10,6 +10,27 @@ void lower_case_ascii(std::string& text) {
   }
 }
 
+// The members in declaration order; Json decides how they are kept.
+template <class Json>
+Json build_object(const Build& build) {
+  Json out = Json::object();
+  out["name"] = build.name;
+  out["version"] = build.version;
+  return out;
+}
+
+template <class Json>
+Json installed_object(const Installed& installed) {
+  Json out = Json::object();
+  out["id"] = installed.id;
+  out["build"] = build_object<Json>(installed.build);
+  out["mods"] = installed.mods;
+  out["worlds"] = installed.worlds;
+  out["resourcepacks"] = installed.resourcepacks;
+  out["shaderpacks"] = installed.shaderpacks;
+  return out;
+}
+
 }  // namespace
 
 Result<Build> read_record(const storage::JsonValue& value, std::type_identity<Build>) {
@@ -38,32 +59,15 @@ Result<std::optional<Installed>> deserialize_optional_installed(const storage::J
 }
 
 storage::OrderedJson write_build_pretty(const Build& build) {
-  storage::OrderedJson out = storage::OrderedJson::object();
-  out["name"] = build.name;
-  out["version"] = build.version;
-  return out;
+  return build_object<storage::OrderedJson>(build);
 }
 
 Status write_installed_pretty(const Installed& installed, storage::PrettyWriter& writer) {
-  storage::OrderedJson out = storage::OrderedJson::object();
-  out["id"] = installed.id;
-  out["build"] = write_build_pretty(installed.build);
-  out["mods"] = installed.mods;
-  out["worlds"] = installed.worlds;
-  out["resourcepacks"] = installed.resourcepacks;
-  out["shaderpacks"] = installed.shaderpacks;
-  return writer.write(out);
+  return writer.write(installed_object<storage::OrderedJson>(installed));
 }
 
 storage::JsonValue installed_to_value(const Installed& installed) {
-  return storage::JsonValue{
-      {"id", installed.id},
-      {"build", {{"name", installed.build.name}, {"version", installed.build.version}}},
-      {"mods", installed.mods},
-      {"worlds", installed.worlds},
-      {"resourcepacks", installed.resourcepacks},
-      {"shaderpacks", installed.shaderpacks},
-  };
+  return installed_object<storage::JsonValue>(installed);
 }
 
 }  // namespace pack
