@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "storage/ascii_case.hpp"
+
 namespace cloud {
 namespace {
 
@@ -54,22 +56,9 @@ bool ReplyHeadBuilder::add_line(std::string_view raw_line) {
   return false;
 }
 
-namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 const std::string* find_header(const std::vector<HttpHeader>& headers, std::string_view name) {
   for (const auto& header : headers) {
-    if (same_name(header.name, name)) return &header.value;
+    if (storage::equals_ignoring_ascii_case(header.name, name)) return &header.value;
   }
   return nullptr;
 }

@@ -1,14 +1,10 @@
 #include "pack/installed.hpp"
 
+#include "storage/ascii_case.hpp"
+
 namespace pack {
 
 namespace {
-
-void lower_case_ascii(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-}
 
 // The members in declaration order; Json decides how they are kept.
 template <class Json>
@@ -50,7 +46,7 @@ Result<Installed> read_record(const storage::JsonValue& value, std::type_identit
   reader.required("worlds", out.worlds);
   reader.required("resourcepacks", out.resourcepacks);
   reader.required("shaderpacks", out.shaderpacks);
-  lower_case_ascii(out.id);
+  out.id = storage::ascii_lowercase(out.id);
   return reader.finish(std::move(out));
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "storage/ascii_case.hpp"
 #include "storage/unicode_text.hpp"
 
 namespace pack {
@@ -42,10 +43,7 @@ bool is_device_stem(std::string_view stem) {
   static constexpr std::array<std::string_view, 12> kNumberSuffixes = {
       "1", "2", "3", "4", "5", "6", "7", "8", "9", "\u00b9", "\u00b2", "\u00b3"};
 
-  std::string upper(stem);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string upper = storage::ascii_uppercase(stem);
   if (std::ranges::find(kNamed, upper) != kNamed.end()) return true;
   const std::string_view text = upper;
   if (!text.starts_with("COM") && !text.starts_with("LPT")) return false;

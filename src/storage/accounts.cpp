@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/digest.hpp"
+#include "storage/ascii_case.hpp"
 #include "storage/password_hash.hpp"
 #include "storage/unicode_text.hpp"
 
@@ -13,14 +14,6 @@ namespace storage {
 namespace {
 
 constexpr std::size_t kTokenBytes = 32;
-
-std::string account_key(std::string_view trimmed_nickname) {
-  std::string key(trimmed_nickname);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
-}
 
 bool is_valid_nickname(std::string_view nickname) {
   return nickname.size() >= 3 && nickname.size() <= 16 &&
@@ -125,7 +118,7 @@ std::string session_key(std::string_view token) {
 Result<OpenedSession> register_or_login(Database& database, Credentials credentials,
                                         AccountAction action, const platform::Clock& clock) {
   const std::string_view nickname = trim_white_space(credentials.nickname);
-  const std::string key = account_key(nickname);
+  const std::string key = ascii_lowercase(nickname);
 
   std::optional<Account> registered;
   if (action == AccountAction::registration) {
