@@ -8,6 +8,7 @@
 
 #include "pack/game_folder.hpp"
 #include "support/golden.hpp"
+#include "support/read_cases.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -49,14 +50,8 @@ TEST(InstalledRecord, ReadsBothFormsAndRequiresEveryMember) {
       {R"("text")", "invalid type: string \"text\", expected struct Installed"},
   };
   for (const auto& c : cases) {
-    auto read = storage::parse_record<Installed>(c.text);
-    if (c.error.empty()) {
-      ASSERT_TRUE(read) << c.text << ": " << read.error().whole();
-      EXPECT_EQ(*read, sample()) << c.text;
-    } else {
-      ASSERT_FALSE(read) << c.text;
-      EXPECT_EQ(read.error().whole(), c.error) << c.text;
-    }
+    test_support::expect_read_case(storage::parse_record<Installed>(c.text), sample(), c.error,
+                                   c.text);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "settings/defaults.hpp"
 #include "support/golden.hpp"
+#include "support/read_cases.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -55,14 +56,8 @@ TEST(SettingsRecord, MissingMembersTakeTheDefaultsAndPresentOnesTheirType) {
   for (const auto& c : cases) {
     auto value = storage::parse_json(c.text);
     ASSERT_TRUE(value) << c.text;
-    auto read = settings::deserialize_settings(*value, kDefaults);
-    if (c.error.empty()) {
-      ASSERT_TRUE(read) << c.text << ": " << read.error().whole();
-      EXPECT_EQ(*read, c.read) << c.text;
-    } else {
-      ASSERT_FALSE(read) << c.text;
-      EXPECT_EQ(read.error().whole(), c.error) << c.text;
-    }
+    test_support::expect_read_case(settings::deserialize_settings(*value, kDefaults), c.read,
+                                   c.error, c.text);
   }
 }
 

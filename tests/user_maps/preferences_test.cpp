@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/golden.hpp"
+#include "support/read_cases.hpp"
 #include "support/temp_dir.hpp"
 #include "user_maps/map_folder.hpp"
 
@@ -37,14 +38,8 @@ TEST(MapPreferences, ReadForms) {
       {"null", {}, "invalid type: null, expected struct Preferences"},
   };
   for (const auto& c : cases) {
-    auto read = storage::parse_record<Preferences>(c.text);
-    if (c.error.empty()) {
-      ASSERT_TRUE(read) << c.text << ": " << read.error().whole();
-      EXPECT_EQ(*read, c.read) << c.text;
-    } else {
-      ASSERT_FALSE(read) << c.text;
-      EXPECT_EQ(read.error().whole(), c.error) << c.text;
-    }
+    test_support::expect_read_case(storage::parse_record<Preferences>(c.text), c.read, c.error,
+                                   c.text);
   }
 }
 
