@@ -10,6 +10,7 @@
 
 #include "cloud/reply_head.hpp"
 #include "platform/version.hpp"
+#include "storage/ascii_case.hpp"
 
 namespace cloud {
 namespace {
@@ -261,6 +262,13 @@ Result<HttpReply> HttpClient::fetch(const HttpRequest& request, std::size_t body
     reply.body = std::unexpected(streamed->body.error());
   }
   return reply;
+}
+
+const std::string* find_header(const std::vector<HttpHeader>& headers, std::string_view name) {
+  for (const auto& header : headers) {
+    if (storage::equals_ignoring_ascii_case(header.name, name)) return &header.value;
+  }
+  return nullptr;
 }
 
 std::uint64_t HttpClient::timeout_seconds() const { return pool_->timeout_seconds; }

@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include "storage/ascii_case.hpp"
-
 namespace cloud {
 namespace {
 
@@ -54,13 +52,6 @@ bool ReplyHeadBuilder::add_line(std::string_view raw_line) {
   head_.headers.push_back(HttpHeader{.name = std::string(line.substr(0, colon)),
                                      .value = std::string(trim_blanks(line.substr(colon + 1)))});
   return false;
-}
-
-const std::string* find_header(const std::vector<HttpHeader>& headers, std::string_view name) {
-  for (const auto& header : headers) {
-    if (storage::equals_ignoring_ascii_case(header.name, name)) return &header.value;
-  }
-  return nullptr;
 }
 
 }  // namespace cloud
