@@ -49,7 +49,8 @@ Result<StartedState> AppState::create(AppStateConfig config) {
   state->origin = "http://" + bound->local_address();
   state->max_memory = platform::memory_megabytes(config.measure_memory());
 
-  auto settings = storage::load_json_file<settings::Settings>(data_dir / "settings.json");
+  auto settings =
+      storage::load_json_file<settings::Settings>(data_dir / settings::kSettingsFileName);
   if (!settings) return std::unexpected(settings.error());
   if (config.managed_dir) apply_managed_paths(*settings, *config.managed_dir, *config.system);
   settings->memory = std::clamp<std::uint32_t>(settings->memory, 1024, state->max_memory);
