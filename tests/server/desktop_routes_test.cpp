@@ -22,10 +22,7 @@ constexpr std::string_view kNotAvailable =
 constexpr std::string_view kIdle = R"({"message":"","progress":0,"state":"idle"})";
 
 std::string session_token(LocalService& service) {
-  const RawResponse response =
-      service.post("/api/register", R"({"nickname":"Alex","password":"correct horse"})");
-  const auto cookie = response.header("Set-Cookie");
-  return cookie ? cookie->substr(11, 64) : "";
+  return service.register_account(R"({"nickname":"Alex","password":"correct horse"})");
 }
 
 std::string activity_of(LocalService& service) {

@@ -18,22 +18,6 @@ using test_support::request_text;
 constexpr std::string_view kCredentials = R"({"nickname":"Steve_1","password":"correct horse"})";
 constexpr std::string_view kCleared = "cv_session=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0";
 
-// The token of a cookie that keeps a session, checked for its whole form.
-std::string kept_token(const RawResponse& response) {
-  const auto cookie = response.header("Set-Cookie");
-  if (!cookie) return "";
-  const std::string prefix = "cv_session=";
-  const std::string suffix = "; Path=/; HttpOnly; SameSite=Strict; Max-Age=1209600";
-  EXPECT_TRUE(cookie->starts_with(prefix) && cookie->ends_with(suffix)) << *cookie;
-  return cookie->substr(prefix.size(), cookie->size() - prefix.size() - suffix.size());
-}
-
-std::string registered_token(LocalService& service) {
-  const RawResponse response = service.post("/api/register", kCredentials);
-  EXPECT_EQ(response.status, 200) << response.body;
-  return kept_token(response);
-}
-
 // Puts a folder where the account store is saved, so that saving fails.
 void block_saving(const fs::path& data_dir) {
   fs::remove(data_dir / "accounts.json");
@@ -45,7 +29,7 @@ TEST(LocalAccountRoutes, RegisterSignInQueryAndSignOut) {
   const RawResponse registered = service.post("/api/register", kCredentials);
   EXPECT_EQ(registered.status, 200);
   EXPECT_EQ(registered.body, R"({"nickname":"Steve_1"})");
-  const std::string token = kept_token(registered);
+  const std::string token = LocalService::kept_session_token(registered);
   EXPECT_EQ(token.size(), 64u);
 
   EXPECT_EQ(service.get("/api/session", LocalService::session(token)).body,
@@ -54,7 +38,7 @@ TEST(LocalAccountRoutes, RegisterSignInQueryAndSignOut) {
   const RawResponse signed_in =
       service.post("/api/login", R"({"nickname":"  STEVE_1 ","password":"correct horse"})");
   EXPECT_EQ(signed_in.body, R"({"nickname":"Steve_1"})");
-  const std::string second = kept_token(signed_in);
+  const std::string second = LocalService::kept_session_token(signed_in);
   EXPECT_NE(second, token);
 
   const RawResponse signed_out = service.post("/api/logout", "{}", LocalService::session(token));
@@ -68,7 +52,7 @@ TEST(LocalAccountRoutes, RegisterSignInQueryAndSignOut) {
 
 TEST(LocalAccountRoutes, TheSessionComesFromTheFirstExactCookiePair) {
   LocalService service;
-  const std::string token = registered_token(service);
+  const std::string token = service.register_account(kCredentials);
   struct Case {
     std::string cookie;
     std::string body;
@@ -101,7 +85,7 @@ TEST(LocalAccountRoutes, SignOutWithoutAKnownSessionStillClearsTheCookie) {
 
 TEST(LocalAccountRoutes, AFailedSaveAtSignOutKeepsTheSession) {
   LocalService service;
-  const std::string token = registered_token(service);
+  const std::string token = service.register_account(kCredentials);
   block_saving(service.data_dir());
   const RawResponse response = service.post("/api/logout", "{}", LocalService::session(token));
   EXPECT_EQ(response.status, 500);

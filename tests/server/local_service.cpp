@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "server/request_loop.hpp"
 
 namespace server_test {
@@ -73,6 +75,21 @@ RawResponse LocalService::desktop_post(std::string_view target, std::string_view
 
 RawHeaders LocalService::session(std::string_view token) {
   return {{"Cookie", "cv_session=" + std::string(token)}};
+}
+
+std::string LocalService::kept_session_token(const RawResponse& response) {
+  const auto cookie = response.header("Set-Cookie");
+  if (!cookie) return "";
+  const std::string prefix = "cv_session=";
+  const std::string suffix = "; Path=/; HttpOnly; SameSite=Strict; Max-Age=1209600";
+  EXPECT_TRUE(cookie->starts_with(prefix) && cookie->ends_with(suffix)) << *cookie;
+  return cookie->substr(prefix.size(), cookie->size() - prefix.size() - suffix.size());
+}
+
+std::string LocalService::register_account(std::string_view credentials) {
+  const RawResponse response = post("/api/register", credentials);
+  EXPECT_EQ(response.status, 200) << response.body;
+  return kept_session_token(response);
 }
 
 }  // namespace server_test

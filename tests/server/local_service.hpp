@@ -73,6 +73,11 @@ class LocalService {
 
   // A Cookie header carrying this session token.
   static test_support::RawHeaders session(std::string_view token);
+  // The token of the reply's Set-Cookie that keeps a session for 14 days, the
+  // cookie checked for its whole form; empty when the reply sets no cookie.
+  static std::string kept_session_token(const test_support::RawResponse& response);
+  // Registers an account through the local account routes; its session token.
+  std::string register_account(std::string_view credentials);
 
  private:
   test_support::TempDir root_;

@@ -88,6 +88,11 @@ TEST(Router, OnlyTheExactHostIsServed) {
       }
     }
   }
+  // A POST is judged by its Host before its Origin.
+  const RawResponse post =
+      service.send(request_text("POST", "/api/login", {{"Host", "localhost:" + port}}));
+  EXPECT_EQ(post.status, 403);
+  EXPECT_EQ(post.body, R"({"error":"Недопустимый адрес запроса."})");
 }
 
 TEST(Router, EveryPostNeedsTheExactLocalOrigin) {

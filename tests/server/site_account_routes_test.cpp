@@ -39,10 +39,8 @@ TEST_F(WithSite, ASignInPassesTheSitesReplyAndKeepsItsNewSession) {
       service_.post("/api/login", R"({"nickname":"steve","password":"correct horse"})");
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, R"({"nickname":"Steve"})");
-  const auto cookie = response.header("Set-Cookie");
-  ASSERT_TRUE(cookie);
-  const std::string token = cookie->substr(11, 64);
-  EXPECT_EQ(*cookie, "cv_session=" + token + std::string(kKept));
+  const std::string token = LocalService::kept_session_token(response);
+  ASSERT_EQ(token.size(), 64u);
   EXPECT_EQ(site_.session_nickname(token), "Steve");
 
   const auto sent = last_request_to("/api/login");
