@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "pack/names.hpp"
+#include "platform/digest.hpp"
 #include "platform/system.hpp"
 
 namespace server {
@@ -16,12 +17,6 @@ bool is_map_id(std::string_view id) {
   return !id.empty() && id.size() <= 32 && pack::is_safe_file_name(id) &&
          std::ranges::all_of(id, [](char c) {
            return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
-         });
-}
-
-bool is_lowercase_sha256(std::string_view digest) {
-  return digest.size() == 64 && std::ranges::all_of(digest, [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
          });
 }
 
@@ -38,7 +33,9 @@ bool is_world(const fs::path& entry) {
 
 Result<fs::path> map_instance_dir(const AppState& state, std::string_view id,
                                   std::string_view sha256) {
-  if (!is_map_id(id) || !is_lowercase_sha256(sha256)) return fail("Некорректное описание карты.");
+  if (!is_map_id(id) || !platform::is_lowercase_hex(sha256, 64)) {
+    return fail("Некорректное описание карты.");
+  }
   return state.managed_dir.value_or(state.data_dir) / "maps" / fs::path(id) / "instances" /
          fs::path(sha256);
 }
