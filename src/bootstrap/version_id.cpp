@@ -2,12 +2,15 @@
 
 #include <array>
 
+#include "game/installed_versions.hpp"
+
 namespace bootstrap {
 
 namespace {
 
 constexpr std::string_view kForgeMark = "-forge-";
-constexpr std::array<std::string_view, 2> kFabricPrefixes = {"fabric-loader-", "torvish-fabric-"};
+constexpr std::array<std::string_view, 2> kFabricPrefixes = {"fabric-loader-",
+                                                             game::kGeneratedFabricPrefix};
 
 }  // namespace
 

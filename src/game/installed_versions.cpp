@@ -12,9 +12,6 @@ namespace game {
 
 namespace {
 
-// Generated Fabric profiles are never offered as a choice of their own.
-constexpr std::string_view kGeneratedFabricPrefix = "torvish-fabric-";
-
 bool has_game_arguments(const storage::JsonValue& root) {
   const storage::JsonValue* game_list = member_at(root, {"arguments", "game"});
   return (game_list != nullptr && game_list->is_array()) ||

@@ -9,6 +9,10 @@
 
 namespace game {
 
+// The ids of the generated Fabric profiles begin with this; they are never
+// offered as a choice of their own.
+inline constexpr std::string_view kGeneratedFabricPrefix = "torvish-fabric-";
+
 // The chain loads, the nearest "mainClass" is text, the root profile has game
 // arguments in either form, and the root's jar is a regular file. Every
 // failure reads as false.

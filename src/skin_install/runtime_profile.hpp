@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <string_view>
 
+#include "game/installed_versions.hpp"
+
 namespace skin_install {
 
 // The ids of the generated Fabric profiles begin with this.
-inline constexpr std::string_view kFabricProfilePrefix = "torvish-fabric-";
+inline constexpr std::string_view kFabricProfilePrefix = game::kGeneratedFabricPrefix;
 
 // True when the profile's chain loads and, for a generated Fabric profile,
 // the profile lists libraries and every one of them is a file below
