@@ -16,6 +16,7 @@
 #include "support/fake_https_server.hpp"
 #include "support/fake_mojang_mirror.hpp"
 #include "support/java_classes.hpp"
+#include "support/recording_game.hpp"
 #include "support/recording_reporter.hpp"
 #include "support/temp_dir.hpp"
 #include "support/zip_builder.hpp"
@@ -26,38 +27,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using test_support::FakeHttpsServer;
 using test_support::FakeReply;
-
-// The game records how it was started in its working folder and writes to
-// both output streams; the Fabric loader's entry point hands over to it.
-constexpr const char* kGameSource = R"java(
-package net.minecraft.client.main;
-
-import java.io.File;
-import java.lang.management.ManagementFactory;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.Paths;
-import java.util.ArrayList;
-import java.util.Arrays;
-import java.util.List;
-
-public class Main {
-  public static void main(String[] args) throws Exception {
-    List<String> lines = new ArrayList<>();
-    lines.add("classpath=" + System.getProperty("java.class.path"));
-    for (String a : ManagementFactory.getRuntimeMXBean().getInputArguments()) lines.add("jvm=" + a);
-    String[] natives = new File(System.getProperty("java.library.path")).list();
-    if (natives != null) {
-      Arrays.sort(natives);
-      for (String n : natives) lines.add("native=" + n);
-    }
-    for (String a : args) lines.add("arg=" + a);
-    Files.write(Paths.get("launch-record.txt"), lines, StandardCharsets.UTF_8);
-    System.out.println("game standard output");
-    System.err.println("game standard error");
-  }
-}
-)java";
 
 constexpr const char* kKnotSource = R"java(
 package net.fabricmc.loader.impl.launch.knot;
@@ -118,7 +87,8 @@ class VersionLaunch : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const auto classes = test_support::compile_java({
-        {"net/minecraft/client/main/Main.java", kGameSource},
+        {test_support::recording_game_path("net.minecraft.client.main", "Main"),
+         test_support::recording_game_source("net.minecraft.client.main", "Main")},
         {"net/fabricmc/loader/impl/launch/knot/KnotClient.java", kKnotSource},
     });
     const std::string game = "net/minecraft/client/main/Main.class";
@@ -260,8 +230,8 @@ TEST_F(VersionLaunch, EveryFormOfIdInstallsAndStartsUnderTheRuntimesJava) {
     }
 
     const std::string log = test_support::read_file(dir / "data" / "minecraft.log");
-    EXPECT_NE(log.find("game standard output\n"), std::string::npos) << c.id << ": " << log;
-    EXPECT_NE(log.find("game standard error\n"), std::string::npos) << c.id << ": " << log;
+    EXPECT_NE(log.find("to standard output\n"), std::string::npos) << c.id << ": " << log;
+    EXPECT_NE(log.find("to standard error\n"), std::string::npos) << c.id << ": " << log;
     if (c.own_output != nullptr) {
       EXPECT_NE(log.find(c.own_output), std::string::npos) << c.id << ": " << log;
     }

@@ -9,6 +9,7 @@
 #include "game/launch_arguments.hpp"
 #include "minecraft_folder.hpp"
 #include "support/java_classes.hpp"
+#include "support/recording_game.hpp"
 #include "support/zip_builder.hpp"
 
 namespace {
@@ -17,55 +18,15 @@ namespace fs = std::filesystem;
 using game_test::MinecraftFolder;
 using storage::JsonValue;
 
-// A stand-in for the game: records how it was started in its working folder,
-// writes to both output streams, waits for a file when asked, and exits with
-// the code it is given.
-constexpr const char* kFakeGameSource = R"java(
-import java.io.File;
-import java.lang.management.ManagementFactory;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.Paths;
-import java.util.ArrayList;
-import java.util.Arrays;
-import java.util.List;
-
-public class FakeGame {
-  public static void main(String[] args) throws Exception {
-    List<String> lines = new ArrayList<>();
-    lines.add("cwd=" + System.getProperty("user.dir"));
-    lines.add("classpath=" + System.getProperty("java.class.path"));
-    for (String a : ManagementFactory.getRuntimeMXBean().getInputArguments()) lines.add("jvm=" + a);
-    String[] natives = new File(System.getProperty("java.library.path")).list();
-    if (natives != null) {
-      Arrays.sort(natives);
-      for (String n : natives) lines.add("native=" + n);
-    }
-    for (String a : args) lines.add("arg=" + a);
-    Files.write(Paths.get("launch-record.txt"), lines, StandardCharsets.UTF_8);
-    System.out.println("to standard output");
-    System.out.flush();
-    System.err.println("to standard error");
-    System.err.flush();
-    int code = 0;
-    String waitFor = null;
-    for (int i = 0; i + 1 < args.length; i++) {
-      if (args[i].equals("--exitCode")) code = Integer.parseInt(args[i + 1]);
-      if (args[i].equals("--waitFor")) waitFor = args[i + 1];
-    }
-    while (waitFor != null && !new File(waitFor).exists()) Thread.sleep(20);
-    System.exit(code);
-  }
-}
-)java";
-
 // An installed version "demo-1.0" (and "waiting-1.0" on top of it) whose
 // client jar is the fake game, with one library and its Linux natives.
 class GameLaunch : public ::testing::Test {
  protected:
   // One compilation serves every test of the suite.
   static void SetUpTestSuite() {
-    auto classes = test_support::compile_java({{"FakeGame.java", kFakeGameSource}});
+    auto classes = test_support::compile_java(
+        {{test_support::recording_game_path("", "FakeGame"),
+          test_support::recording_game_source("", "FakeGame")}});
     game_class_ = new std::string(classes["FakeGame.class"]);
   }
   static void TearDownTestSuite() {

@@ -1,0 +1,68 @@
+#include "support/recording_game.hpp"
+
+#include <algorithm>
+
+namespace test_support {
+
+namespace {
+
+constexpr std::string_view kBody = R"java(
+import java.io.File;
+import java.lang.management.ManagementFactory;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+
+public class )java";
+
+constexpr std::string_view kMain = R"java( {
+  public static void main(String[] args) throws Exception {
+    List<String> lines = new ArrayList<>();
+    lines.add("cwd=" + System.getProperty("user.dir"));
+    lines.add("classpath=" + System.getProperty("java.class.path"));
+    for (String a : ManagementFactory.getRuntimeMXBean().getInputArguments()) lines.add("jvm=" + a);
+    String[] natives = new File(System.getProperty("java.library.path")).list();
+    if (natives != null) {
+      Arrays.sort(natives);
+      for (String n : natives) lines.add("native=" + n);
+    }
+    for (String a : args) lines.add("arg=" + a);
+    Files.write(Paths.get("launch-record.txt"), lines, StandardCharsets.UTF_8);
+    System.out.println("to standard output");
+    System.out.flush();
+    System.err.println("to standard error");
+    System.err.flush();
+    int code = 0;
+    String waitFor = null;
+    for (int i = 0; i + 1 < args.length; i++) {
+      if (args[i].equals("--exitCode")) code = Integer.parseInt(args[i + 1]);
+      if (args[i].equals("--waitFor")) waitFor = args[i + 1];
+    }
+    while (waitFor != null && !new File(waitFor).exists()) Thread.sleep(20);
+    System.exit(code);
+  }
+}
+)java";
+
+}  // namespace
+
+std::string recording_game_path(std::string_view package, std::string_view class_name) {
+  std::string folders(package);
+  std::ranges::replace(folders, '.', '/');
+  if (!folders.empty()) folders += '/';
+  return folders + std::string(class_name) + ".java";
+}
+
+std::string recording_game_source(std::string_view package, std::string_view class_name) {
+  std::string source;
+  if (!package.empty()) source = "package " + std::string(package) + ";\n";
+  source += kBody;
+  source += class_name;
+  source += kMain;
+  return source;
+}
+
+}  // namespace test_support

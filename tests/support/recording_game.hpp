@@ -1,0 +1,21 @@
+#pragma once
+// The Java source of a stand-in for the game, for the tests that really
+// start it. It writes how it was started to launch-record.txt in its working
+// folder, one "key=value" line each: cwd, classpath, every JVM argument
+// (jvm), every file of java.library.path (native, sorted) and every program
+// argument (arg). It then prints "to standard output" and "to standard
+// error", waits for the file named after --waitFor when given, and exits
+// with the code after --exitCode (0 without one).
+
+#include <string>
+#include <string_view>
+
+namespace test_support {
+
+// The file name javac expects the source under, "net/example/Main.java" for
+// the package "net.example" and the class "Main"; an empty package gives a
+// class of the default package.
+std::string recording_game_path(std::string_view package, std::string_view class_name);
+std::string recording_game_source(std::string_view package, std::string_view class_name);
+
+}  // namespace test_support
