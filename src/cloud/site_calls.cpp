@@ -7,16 +7,6 @@
 namespace cloud {
 namespace {
 
-constexpr std::size_t kMaxMapIdBytes = 32;
-
-bool is_map_id(std::string_view id) {
-  if (id.empty() || id.size() > kMaxMapIdBytes || !pack::is_safe_file_name(id)) return false;
-  for (const char c : id) {
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
-  }
-  return true;
-}
-
 // The `build` member of an object body, when it is there and not null.
 const storage::JsonValue* published_member(const storage::JsonValue& body) {
   if (!body.is_object()) return nullptr;
@@ -55,7 +45,7 @@ Result<std::optional<Published>> fetch_current_build(const SiteClient& client) {
 }
 
 Result<Published> fetch_map_description(const SiteClient& client, std::string_view map_id) {
-  if (!is_map_id(map_id)) return fail("Некорректный идентификатор карты.");
+  if (!pack::is_valid_map_id(map_id)) return fail("Некорректный идентификатор карты.");
   auto reply = site_request(client, "/api/maps/" + std::string(map_id), "", std::nullopt);
   if (!reply) return std::unexpected(reply.error());
   if (reply->status != 200) return fail("Карта недоступна для скачивания.");

@@ -15,6 +15,7 @@ namespace pack {
 namespace {
 
 constexpr std::size_t kMaxVersionIdBytes = 128;
+constexpr std::size_t kMaxMapIdBytes = 32;
 
 bool is_control(UChar32 c) { return c <= 0x1f || (c >= 0x7f && c <= 0x9f); }
 
@@ -70,6 +71,12 @@ bool is_valid_version_id(std::string_view id) {
            c == '.' || c == '_' || c == '-';
   });
   return allowed_bytes && id.size() <= kMaxVersionIdBytes && is_safe_file_name(id);
+}
+
+bool is_valid_map_id(std::string_view id) {
+  const bool allowed_bytes = std::ranges::all_of(
+      id, [](char c) { return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+  return allowed_bytes && !id.empty() && id.size() <= kMaxMapIdBytes && is_safe_file_name(id);
 }
 
 }  // namespace pack

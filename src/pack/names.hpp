@@ -16,4 +16,8 @@ bool is_safe_file_name(std::string_view name);
 // letters, digits and "+", ".", "_", "-".
 bool is_valid_version_id(std::string_view id);
 
+// True when `id` is a catalog map id: 1 to 32 characters, each "-", a digit or
+// a lowercase ASCII letter, and a safe file name.
+bool is_valid_map_id(std::string_view id);
+
 }  // namespace pack

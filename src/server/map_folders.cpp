@@ -13,13 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_map_id(std::string_view id) {
-  return !id.empty() && id.size() <= 32 && pack::is_safe_file_name(id) &&
-         std::ranges::all_of(id, [](char c) {
-           return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
-         });
-}
-
 bool is_folder_following_links(const fs::path& path) {
   std::error_code error;
   return fs::is_directory(path, error);
@@ -33,7 +26,7 @@ bool is_world(const fs::path& entry) {
 
 Result<fs::path> map_instance_dir(const AppState& state, std::string_view id,
                                   std::string_view sha256) {
-  if (!is_map_id(id) || !platform::is_lowercase_hex(sha256, 64)) {
+  if (!pack::is_valid_map_id(id) || !platform::is_lowercase_hex(sha256, 64)) {
     return fail("Некорректное описание карты.");
   }
   return state.managed_dir.value_or(state.data_dir) / "maps" / fs::path(id) / "instances" /

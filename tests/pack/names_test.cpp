@@ -114,4 +114,28 @@ TEST(VersionId, AcceptsSafeAsciiIdsOfAtMost128Bytes) {
   }
 }
 
+TEST(MapIds, LowercaseLettersDigitsAndDashUpToThirtyTwo) {
+  const struct {
+    std::string name;
+    bool accepted;
+  } cases[] = {
+      {"orchid", true},
+      {"river-keeper-2", true},
+      {std::string(32, 'a'), true},
+      {std::string(33, 'a'), false},
+      {"", false},
+      {"Orchid", false},
+      {"a_b", false},
+      {"a.b", false},
+      {"..", false},
+      {"a/b", false},
+      {"con", false},
+      {"lpt9", false},
+      {"карта", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pack::is_valid_map_id(c.name), c.accepted) << '"' << c.name << '"';
+  }
+}
+
 }  // namespace
