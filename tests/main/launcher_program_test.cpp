@@ -51,6 +51,17 @@ TEST(LauncherProgram, TheShippedLauncherTellsItsVersion) {
   EXPECT_FALSE(fs::exists(home.data_dir()));
 }
 
+// Output into a pipe whose reader has gone fails the write; the launcher still
+// ends with its own exit code instead of dying of SIGPIPE.
+TEST(LauncherProgram, OutputIntoAPipeWithoutReaderDoesNotKillTheLauncher) {
+  LauncherHome home(main_test::free_local_port());
+  const auto run = home.run("/bin/sh", {"-c",
+                                        "mkfifo pipe && exec 3<>pipe 4>pipe 3<&- && "
+                                        "\"$0\" --version >&4; echo \"exit $?\"",
+                                        main_test::shipped_program().string()});
+  EXPECT_EQ(run.output, "exit 0\n");
+}
+
 struct TakenPortCase {
   std::vector<std::string> arguments;
   bool box;
