@@ -50,6 +50,12 @@ Run run_script(const test_support::TempDir& dir, const std::string& script,
   return run_program(dir, "/bin/sh", std::move(arguments), std::move(working));
 }
 
+// Starts a shell running `script` in `dir`, its output going nowhere.
+Result<ChildProcess> start_script(const test_support::TempDir& dir, const std::string& script) {
+  return ChildProcess::start(
+      {.program = "/bin/sh", .arguments = {"-c", script}, .working_folder = dir.path()});
+}
+
 TEST(ChildProcess, ArgumentsArriveOneByOneWithoutAShell) {
   test_support::TempDir dir;
   const std::vector<std::string> arguments = {
@@ -106,9 +112,7 @@ TEST(ChildProcess, ExitCodesAndDeathsBySignalAreTold) {
 
 TEST(ChildProcess, WaitingTwiceGivesTheSameStatus) {
   test_support::TempDir dir;
-  ProcessOptions options{
-      .program = "/bin/sh", .arguments = {"-c", "exit 3"}, .working_folder = dir.path()};
-  auto child = ChildProcess::start(options);
+  auto child = start_script(dir, "exit 3");
   ASSERT_TRUE(child);
   EXPECT_EQ(child->wait()->exit_code, 3);
   EXPECT_EQ(child->wait()->exit_code, 3);
@@ -117,10 +121,7 @@ TEST(ChildProcess, WaitingTwiceGivesTheSameStatus) {
 TEST(ChildProcess, PollingTellsARunningChildFromAnEndedOne) {
   test_support::TempDir dir;
   // The child cannot end before the test lets it.
-  ProcessOptions options{.program = "/bin/sh",
-                         .arguments = {"-c", "while [ ! -e go ]; do sleep 0.01; done; exit 4"},
-                         .working_folder = dir.path()};
-  auto child = ChildProcess::start(options);
+  auto child = start_script(dir, "while [ ! -e go ]; do sleep 0.01; done; exit 4");
   ASSERT_TRUE(child);
   auto running = child->try_wait();
   ASSERT_TRUE(running);
@@ -141,10 +142,7 @@ TEST(ChildProcess, PollingTellsARunningChildFromAnEndedOne) {
 
 TEST(ChildProcess, KillEndsAChildThatWouldRunOn) {
   test_support::TempDir dir;
-  ProcessOptions options{.program = "/bin/sh",
-                         .arguments = {"-c", "while :; do sleep 1; done"},
-                         .working_folder = dir.path()};
-  auto child = ChildProcess::start(options);
+  auto child = start_script(dir, "while :; do sleep 1; done");
   ASSERT_TRUE(child);
   ASSERT_TRUE(child->kill());
   auto status = child->wait();
