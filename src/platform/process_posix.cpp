@@ -115,8 +115,17 @@ ExitStatus ChildProcess::record_end(int status) {
   return ended;
 }
 
+namespace {
+
+// A moved-from process has no child: waitpid(-1) would reap any child of the
+// launcher and kill(-1) would signal every process of the user.
+std::unexpected<AppError> no_child() { return std::unexpected(AppError::from_errno(ECHILD)); }
+
+}  // namespace
+
 Result<ExitStatus> ChildProcess::wait() {
   if (ended_) return *ended_;
+  if (pid_ <= 0) return no_child();
   int status = 0;
   for (;;) {
     if (::waitpid(pid_, &status, 0) >= 0) break;
@@ -127,6 +136,7 @@ Result<ExitStatus> ChildProcess::wait() {
 
 Result<std::optional<ExitStatus>> ChildProcess::try_wait() {
   if (ended_) return ended_;
+  if (pid_ <= 0) return no_child();
   int status = 0;
   pid_t ended = -1;
   do {
@@ -140,6 +150,7 @@ Result<std::optional<ExitStatus>> ChildProcess::try_wait() {
 Status ChildProcess::kill() {
   // Once waited for, the id may belong to another process.
   if (ended_) return {};
+  if (pid_ <= 0) return no_child();
   if (::kill(pid_, SIGKILL) != 0) return std::unexpected(AppError::from_errno(errno));
   return {};
 }

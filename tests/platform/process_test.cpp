@@ -153,6 +153,19 @@ TEST(ChildProcess, KillEndsAChildThatWouldRunOn) {
   EXPECT_TRUE(child->kill());
 }
 
+TEST(ChildProcess, AMovedFromProcessTouchesNoOtherProcess) {
+  test_support::TempDir dir;
+  auto child = start_script(dir, "while [ ! -e go ]; do sleep 0.01; done; exit 5");
+  ASSERT_TRUE(child);
+  ChildProcess moved = std::move(*child);
+  EXPECT_FALSE(child->kill());
+  EXPECT_FALSE(child->try_wait());
+  EXPECT_FALSE(child->wait());
+
+  test_support::write_file(dir / "go", "");
+  EXPECT_EQ(moved.wait()->exit_code, 5);
+}
+
 TEST(ChildProcess, ARelativeProgramIsFoundFromTheLaunchersFolderNotTheWorkingFolder) {
   test_support::TempDir dir;
   const auto previous = fs::current_path();
