@@ -1,5 +1,6 @@
 # Writes OUTPUT, a C++ file holding every file under ROOT as bytes, listed by
 # its path relative to ROOT ("/" separated) in the table of embedded_files.hpp.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/write_if_changed.cmake)
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT} ${ROOT}/*)
 list(SORT files)
 
@@ -24,7 +25,4 @@ string(APPEND text "  static constexpr EmbeddedFile files[] = {\n${entries}")
 string(APPEND text "    {\"\", {}}};\n")
 string(APPEND text "  return std::span(files, std::size(files) - 1);\n}\n\n}  // namespace server\n")
 
-# Rewritten only when changed, so that an unchanged web/ rebuilds nothing.
-file(WRITE ${OUTPUT}.new "${text}")
-file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
-file(REMOVE ${OUTPUT}.new)
+write_if_changed(${OUTPUT} "${text}")
