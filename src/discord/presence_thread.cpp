@@ -7,9 +7,9 @@
 
 namespace discord {
 
-void spawn_presence_thread(server::PresenceCell& presence) {
+void spawn_presence_thread(discord::PresenceCell& presence) {
   presence.init_once([] {
-    auto [sender, receiver] = platform::make_channel<server::PresenceMessage>();
+    auto [sender, receiver] = platform::make_channel<discord::PresenceMessage>();
     try {
       std::thread([receiver = std::move(receiver)]() mutable {
         platform::name_current_thread("discord-presence");
@@ -26,7 +26,7 @@ void spawn_presence_thread(server::PresenceCell& presence) {
   });
 }
 
-void presence_thread_entry(platform::Receiver<server::PresenceMessage> receiver) {
+void presence_thread_entry(platform::Receiver<discord::PresenceMessage> receiver) {
   while (receiver.receive()) {
   }
 }

@@ -45,3 +45,29 @@ Result<T> with_context(Result<T> result, std::string text) {
   if (!result) return std::unexpected(std::move(result.error()).context(std::move(text)));
   return result;
 }
+
+namespace app_error_detail {
+template <class T>
+T take_value(std::expected<T, AppError>&& result) {
+  return std::move(*result);
+}
+inline void take_value(std::expected<void, AppError>&&) {}
+}  // namespace app_error_detail
+
+// Evaluates a Result; on failure returns its error from the enclosing
+// function, else the expression gives the value (nothing for a Status).
+#define TRY(...)                                                     \
+  __extension__({                                                    \
+    auto try_result_ = (__VA_ARGS__);                                \
+    if (!try_result_) return std::unexpected(std::move(try_result_).error()); \
+    ::app_error_detail::take_value(std::move(try_result_));          \
+  })
+
+// As TRY, with a context text put in front of the error on failure.
+#define TRY_CONTEXT(text, ...)                                       \
+  __extension__({                                                    \
+    auto try_result_ = (__VA_ARGS__);                                \
+    if (!try_result_)                                                \
+      return std::unexpected(std::move(try_result_).error().context(text)); \
+    ::app_error_detail::take_value(std::move(try_result_));          \
+  })

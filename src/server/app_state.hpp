@@ -21,7 +21,7 @@
 #include "server/activity_setters.hpp"
 #include "server/data_folders.hpp"
 #include "server/http_server.hpp"
-#include "server/presence.hpp"
+#include "discord/presence_cell.hpp"
 #include "settings/settings.hpp"
 #include "storage/accounts.hpp"
 
@@ -69,7 +69,7 @@ struct AppState {
   SharedActivity activity;
 
   // Set once, after the window is shown.
-  PresenceCell presence;
+  discord::PresenceCell presence;
 };
 
 // The state and the bound server, which start-up moves into the server thread.

@@ -10,15 +10,15 @@
 namespace {
 
 TEST(PresenceCell, NothingIsSentBeforeTheCellIsSet) {
-  server::PresenceCell presence;
+  discord::PresenceCell presence;
   EXPECT_FALSE(presence.is_set());
   EXPECT_FALSE(presence.send(std::nullopt));
 }
 
 TEST(PresenceCell, IsFilledOnceEvenByRacingCallers) {
-  server::PresenceCell presence;
+  discord::PresenceCell presence;
   std::atomic<int> made = 0;
-  std::optional<platform::Receiver<server::PresenceMessage>> kept;
+  std::optional<platform::Receiver<discord::PresenceMessage>> kept;
   std::latch start(4);
   std::vector<std::thread> callers;
   for (int i = 0; i < 4; ++i) {
@@ -26,7 +26,7 @@ TEST(PresenceCell, IsFilledOnceEvenByRacingCallers) {
       start.arrive_and_wait();
       presence.init_once([&] {
         ++made;
-        auto [sender, receiver] = platform::make_channel<server::PresenceMessage>();
+        auto [sender, receiver] = platform::make_channel<discord::PresenceMessage>();
         kept.emplace(std::move(receiver));
         return std::move(sender);
       });
@@ -41,7 +41,7 @@ TEST(PresenceCell, IsFilledOnceEvenByRacingCallers) {
 }
 
 TEST(PresenceThread, StartsOnceAndTakesEveryMessage) {
-  server::PresenceCell presence;
+  discord::PresenceCell presence;
   discord::spawn_presence_thread(presence);
   discord::spawn_presence_thread(presence);
   ASSERT_TRUE(presence.is_set());

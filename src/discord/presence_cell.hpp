@@ -11,7 +11,7 @@
 #include "platform/channel.hpp"
 #include "storage/json.hpp"
 
-namespace server {
+namespace discord {
 
 using PresenceMessage = std::optional<storage::JsonValue>;
 using PresenceSender = platform::Sender<PresenceMessage>;
@@ -42,4 +42,4 @@ class PresenceCell {
   std::atomic<bool> set_ = false;
 };
 
-}  // namespace server
+}  // namespace discord
