@@ -9,6 +9,7 @@
 #include "cloud/skin_config_file.hpp"
 #include "cloud/skin_texts.hpp"
 #include "pack/names.hpp"
+#include "platform/files.hpp"
 #include "platform/system.hpp"
 #include "storage/json_store.hpp"
 
@@ -58,9 +59,8 @@ Status store_image(const SiteClient& client, std::string_view nickname, std::str
 
 Status delete_if_file(const fs::path& path) {
   if (!platform::is_regular_file_following_links(path)) return {};
-  std::error_code error;
-  fs::remove(path, error);
-  if (error) return std::unexpected(AppError::system(error));
+  auto removed = platform::remove_file(path);
+  if (!removed) return std::unexpected(AppError::system(removed.error()));
   return {};
 }
 

@@ -1,6 +1,6 @@
 #include "skin_install/own_jars.hpp"
 
-#include "platform/app_error.hpp"
+#include "platform/files.hpp"
 #include "skin_install/verified_download.hpp"
 #include "storage/ascii_case.hpp"
 
@@ -14,6 +14,12 @@ bool is_foreign_skin_loader_jar(const cloud::FolderEntry& entry, bool second_nam
   return cloud::is_skin_loader_jar(entry);
 }
 
+Status delete_file(const std::filesystem::path& path) {
+  auto removed = platform::remove_file(path);
+  if (!removed) return std::unexpected(AppError::system(removed.error()));
+  return {};
+}
+
 Result<bool> matches_receipt(const std::filesystem::path& jar,
                              const std::optional<Receipt>& receipt) {
   if (!receipt) return false;
@@ -22,10 +28,7 @@ Result<bool> matches_receipt(const std::filesystem::path& jar,
 
 Status remove_own_jar(const std::filesystem::path& jar, const std::optional<Receipt>& receipt) {
   if (!TRY(matches_receipt(jar, receipt))) return {};
-  std::error_code error;
-  std::filesystem::remove(jar, error);
-  if (error) return std::unexpected(AppError::system(error));
-  return {};
+  return delete_file(jar);
 }
 
 }  // namespace skin_install

@@ -27,6 +27,9 @@ bool is_foreign_skin_loader_jar(const cloud::FolderEntry& entry, bool second_nam
 Result<bool> matches_receipt(const std::filesystem::path& jar,
                              const std::optional<Receipt>& receipt);
 
+// Deletes one file; a missing one is no error.
+Status delete_file(const std::filesystem::path& path);
+
 // Deletes the jar when it matches the receipt; leaves any other file alone.
 Status remove_own_jar(const std::filesystem::path& jar, const std::optional<Receipt>& receipt);
 

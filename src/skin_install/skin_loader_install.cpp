@@ -44,13 +44,6 @@ Paths paths_of(const fs::path& minecraft, const fs::path& game_folder) {
           .second_jar = mods / kSecondOwnJarName};
 }
 
-Status delete_file(const fs::path& path) {
-  std::error_code error;
-  fs::remove(path, error);
-  if (error) return std::unexpected(AppError::system(error));
-  return {};
-}
-
 // The receipt, whether the second name is own and the foreign-jar search, in
 // this order: an unreadable receipt stops the call before `mods` is listed.
 Status read_game_folder(const Paths& paths, GameFacts& facts) {
