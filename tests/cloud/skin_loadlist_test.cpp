@@ -20,17 +20,6 @@ using storage::JsonValue;
 using test_support::read_file;
 using test_support::write_file;
 
-// The site's origins in a stored list, as golden files show them.
-std::string with_origins_named(std::string text) {
-  for (const auto& [origin, name] : {std::pair{cloud_test::kOrigin, "<site>"},
-                                     std::pair{cloud_test::kFallback, "<fallback>"}}) {
-    for (auto at = text.find(origin); at != std::string::npos; at = text.find(origin, at)) {
-      text.replace(at, origin.size(), name);
-    }
-  }
-  return text;
-}
-
 std::string site_entry_text(const std::string& origin) {
   return R"({"name": "TorvishSkins", "type": "CustomSkinAPI", "root": ")" + origin + R"(/csl/"})";
 }
@@ -132,7 +121,7 @@ TEST_F(SkinLoadlist, WritesTheSiteEntryFirstAndKeepsTheRestSorted) {
     fs::remove_all(game / "CustomSkinLoader");
     if (!c.before.empty()) write_file(config(), c.before);
     ASSERT_TRUE(sync()) << c.golden;
-    EXPECT_GOLDEN(c.golden, with_origins_named(read_file(config())));
+    EXPECT_GOLDEN(c.golden, cloud_test::with_origins_named(read_file(config())));
   }
 }
 
