@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "cloud/site_textures.hpp"
+#include "cloud/skin_config_file.hpp"
+#include "cloud/skin_loadlist.hpp"
 #include "platform/digest.hpp"
 #include "skin_install/receipt.hpp"
 #include "skin_install/verified_download.hpp"
 #include "storage/json_store.hpp"
 #include "support/fake_fabric.hpp"
 #include "support/fake_modrinth.hpp"
+#include "support/fake_site.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_ca.hpp"
 
@@ -23,6 +27,7 @@ namespace fs = std::filesystem;
 using skin_install::Receipt;
 using storage::JsonValue;
 using test_support::FakeModrinth;
+using test_support::FakeReply;
 using test_support::read_file;
 using test_support::write_file;
 
@@ -406,6 +411,49 @@ TEST_F(SkinLoaderInstall, TheRequestedProfilesLoaderDecidesOverItsParents) {
                             {"libraries", {{{"name", "net.fabricmc:fabric-loader:0.16.9"}}}}});
   ensure_ok("stacked", "stacked");
   EXPECT_EQ(read_file(own_jar()), kFabricJar);
+}
+
+// The way a game is prepared before its start: the skin loader, then the
+// site's skin source, then the player's textures.
+TEST_F(SkinLoaderInstall, PreparesAForgeAndAPlainGameFolderForTheSitesSkins) {
+  test_support::FakeSite site;
+  const cloud::SiteClient site_client = site.client();
+  site.script("GET", "/csl/Steve.json",
+              FakeReply::json(200, R"({"textures": {"skin": {}, "cape": {}}})"));
+  site.script("GET", "/csl/textures/Steve/skin.png",
+              FakeReply::bytes(test_support::FakeSite::png("skin"), "image/png"));
+  site.script("GET", "/csl/textures/Steve/cape.png",
+              FakeReply::bytes(test_support::FakeSite::png("cape"), "image/png"));
+  const std::string origin = site_client.effective_origin();
+
+  const struct {
+    const char* selection;
+    const char* runtime;
+    const std::string& jar;
+  } cases[] = {{kForge, kForge, kForgeJar}, {kVanilla, kFabricId, kFabricJar}};
+  for (const auto& c : cases) {
+    fs::remove_all(game.path() / "mods");
+    fs::remove_all(game.path() / "CustomSkinLoader");
+    fs::remove(game / skin_install::kReceiptFileName);
+
+    ensure_ok(c.selection, c.runtime);
+    ASSERT_TRUE(cloud::sync_skin_loadlist(site_client, game.path())) << c.selection;
+    auto textures = cloud::install_site_textures(site_client, game.path(), "Steve");
+    ASSERT_TRUE(textures) << c.selection << ": " << textures.error().whole();
+
+    EXPECT_EQ(read_file(own_jar()), c.jar) << c.selection;
+    EXPECT_EQ(receipt(), (Receipt{c.selection, c.runtime, sha512(c.jar)})) << c.selection;
+    auto document = storage::parse_json(read_file(cloud::skin_config_path(game.path())));
+    ASSERT_TRUE(document) << c.selection;
+    EXPECT_EQ((*document)["loadlist"],
+              JsonValue::array({cloud::user_texture_source("Steve", false),
+                                cloud::site_skin_api_source(origin),
+                                {{"name", "Mojang"}, {"type", "MojangAPI"}}}))
+        << c.selection;
+    const fs::path textures_folder = game / "CustomSkinLoader" / "TorvishSkins" / "Steve";
+    EXPECT_EQ(read_file(textures_folder / "skin.png"), test_support::FakeSite::png("skin"));
+    EXPECT_EQ(read_file(textures_folder / "cape.png"), test_support::FakeSite::png("cape"));
+  }
 }
 
 }  // namespace
