@@ -10,6 +10,7 @@
 
 #include "platform/app_error.hpp"
 #include "storage/json.hpp"
+#include "storage/record_members.hpp"
 
 namespace skin_install {
 
@@ -55,6 +56,34 @@ struct ChosenFile {
 
   bool operator==(const ChosenFile&) const = default;
 };
+
+constexpr auto members_of(std::type_identity<Dependency>) {
+  return storage::record_members<Dependency>(
+      "Dependency", storage::required("dependency_type", &Dependency::dependency_type));
+}
+
+constexpr auto members_of(std::type_identity<Hashes>) {
+  return storage::record_members<Hashes>("Hashes", storage::required("sha512", &Hashes::sha512));
+}
+
+constexpr auto members_of(std::type_identity<ReleaseFile>) {
+  return storage::record_members<ReleaseFile>("ReleaseFile",
+                                              storage::required("url", &ReleaseFile::url),
+                                              storage::required("size", &ReleaseFile::size),
+                                              storage::required("primary", &ReleaseFile::primary),
+                                              storage::required("hashes", &ReleaseFile::hashes));
+}
+
+// Named "Release" in the reader's errors.
+constexpr auto members_of(std::type_identity<ModrinthVersion>) {
+  return storage::record_members<ModrinthVersion>(
+      "Release", storage::required("version_type", &ModrinthVersion::version_type),
+      storage::required("version_number", &ModrinthVersion::version_number),
+      storage::required("game_versions", &ModrinthVersion::game_versions),
+      storage::required("loaders", &ModrinthVersion::loaders),
+      storage::required("dependencies", &ModrinthVersion::dependencies),
+      storage::required("files", &ModrinthVersion::files));
+}
 
 Result<Dependency> read_record(const storage::JsonValue& value, std::type_identity<Dependency>);
 Result<Hashes> read_record(const storage::JsonValue& value, std::type_identity<Hashes>);
