@@ -48,8 +48,8 @@ Result<JsonValue> fetch_textures(const SiteClient& client, std::string_view nick
 Status store_image(const SiteClient& client, std::string_view nickname, std::string_view kind,
                    const fs::path& target) {
   auto reply = TRY(client.api_agent().fetch(
-      HttpRequest::get(fmt::format("{}/csl/textures/{}/{}.png", client.effective_origin(),
-                                   nickname, kind)),
+      HttpRequest::get(
+          fmt::format("{}/csl/textures/{}/{}.png", client.effective_origin(), nickname, kind)),
       kSiteTextureLimit));
   if (reply.head.status != 200) return fail(std::string(skin_texts::kTextureDownloadFailed));
   const std::string body = TRY(std::move(reply.body));

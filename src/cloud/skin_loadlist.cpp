@@ -25,7 +25,8 @@ bool is_site_api_source(const JsonValue& entry) {
 }  // namespace
 
 JsonValue site_skin_api_source(std::string_view origin) {
-  return {{"name", "TorvishSkins"}, {"type", "CustomSkinAPI"}, {"root", std::string(origin) + "/csl/"}};
+  return {
+      {"name", "TorvishSkins"}, {"type", "CustomSkinAPI"}, {"root", std::string(origin) + "/csl/"}};
 }
 
 void drop_site_api_sources(JsonValue& loadlist) {

@@ -22,8 +22,7 @@ Result<std::vector<ModrinthVersion>> fetch_version_list(const cloud::HttpClient&
   if (!pack::is_valid_version_id(minecraft_version)) {
     return fail(std::string(texts::kBadMinecraftVersion));
   }
-  cloud::HttpRequest request =
-      cloud::HttpRequest::get(version_list_url(loader, minecraft_version));
+  cloud::HttpRequest request = cloud::HttpRequest::get(version_list_url(loader, minecraft_version));
   request.headers.push_back(
       {.name = "User-Agent",
        .value = fmt::format("TorvishLauncher/0.1 ({})", cloud::kBuiltInSiteOrigin)});

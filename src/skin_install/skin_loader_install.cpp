@@ -49,14 +49,16 @@ Paths paths_of(const fs::path& minecraft, const fs::path& game_folder) {
 Status read_game_folder(const Paths& paths, GameFacts& facts) {
   facts.receipt = TRY(storage::load_json_file<std::optional<Receipt>>(paths.receipt));
   facts.second_name_own = TRY(matches_receipt(paths.second_jar, facts.receipt));
-  const bool second_name_own = facts.second_name_own;
-  facts.foreign_jar = cloud::first_folder_entry(paths.own_jar.parent_path(),
-                                                [second_name_own](const cloud::FolderEntry& e) {
-                                                  return is_foreign_skin_loader_jar(
-                                                      e, second_name_own);
-                                                })
-                          .has_value();
+  const auto foreign = [own = facts.second_name_own](const cloud::FolderEntry& entry) {
+    return is_foreign_skin_loader_jar(entry, own);
+  };
+  facts.foreign_jar = cloud::first_folder_entry(paths.own_jar.parent_path(), foreign).has_value();
   return {};
+}
+
+// One client serves every request of a call.
+cloud::HttpClient http_client(const SkinLoaderConfig& config) {
+  return cloud::http_agent_with_timeout(config.timeout_seconds, config.agent);
 }
 
 Result<std::string> install_fabric(const cloud::HttpClient& client, const Paths& paths,
@@ -67,8 +69,7 @@ Result<std::string> install_fabric(const cloud::HttpClient& client, const Paths&
 }
 
 bool is_acceptable_file(const ChosenFile& file) {
-  return is_skin_loader_file_url(file.url) && file.size >= 1 &&
-         file.size <= kMaxVerifiedFileBytes;
+  return is_skin_loader_file_url(file.url) && file.size >= 1 && file.size <= kMaxVerifiedFileBytes;
 }
 
 // The earlier install still stands: same selection, its runtime launchable
@@ -83,8 +84,7 @@ Result<bool> install_intact(const Paths& paths, const GameFacts& facts,
 // Looks the jar up, places it and writes the receipt last.
 Result<std::string> install_road(const Paths& paths, const GameFacts& facts,
                                  std::string_view selection, const SkinLoaderConfig& config) {
-  const cloud::HttpClient client = cloud::http_agent_with_timeout(config.timeout_seconds,
-                                                                  config.agent);
+  const cloud::HttpClient client = http_client(config);
   const std::string_view loader = loader_name(facts.loader.value_or(LoaderKind::kFabric));
   const auto chosen = TRY(find_skin_loader_file(client, loader, facts.minecraft_version));
   if (!chosen) {
@@ -108,8 +108,7 @@ Result<std::string> install_road(const Paths& paths, const GameFacts& facts,
 }  // namespace
 
 Result<std::string> ensure_skin_loader(const fs::path& minecraft, const fs::path& game_folder,
-                                       std::string_view selection,
-                                       const SkinLoaderConfig& config) {
+                                       std::string_view selection, const SkinLoaderConfig& config) {
   const game::VersionChain chain = TRY(game::load_version_chain(minecraft, selection));
   if (chain.empty()) return fail(std::string(texts::kEmptyProfile));
   GameFacts facts{.loader = find_loader(chain),
@@ -129,8 +128,7 @@ Result<std::string> ensure_skin_loader(const fs::path& minecraft, const fs::path
     return std::string(selection);
   }
   if (facts.foreign_jar) {
-    const cloud::HttpClient client = cloud::http_agent_with_timeout(config.timeout_seconds,
-                                                                    config.agent);
+    const cloud::HttpClient client = http_client(config);
     std::string fabric = TRY(install_fabric(client, paths, facts, config));
     TRY(remove_own_jar(paths.own_jar, facts.receipt));
     return fabric;

@@ -22,7 +22,8 @@ inline const std::string kFallback{cloud::kBuiltInFallbackOrigin};
 // The text with the site's two origins shown as "<site>" and "<fallback>",
 // so golden files hold no build setting.
 inline std::string with_origins_named(std::string text) {
-  for (const auto& [origin, name] : {std::pair{kOrigin, "<site>"}, std::pair{kFallback, "<fallback>"}}) {
+  for (const auto& [origin, name] :
+       {std::pair{kOrigin, "<site>"}, std::pair{kFallback, "<fallback>"}}) {
     for (auto at = text.find(origin); at != std::string::npos; at = text.find(origin, at)) {
       text.replace(at, origin.size(), name);
     }

@@ -32,7 +32,8 @@ JsonValue mojang_entry() { return {{"name", "Mojang"}, {"type", "MojangAPI"}}; }
 class SiteTextures : public ::testing::Test {
  protected:
   void SetUp() override {
-    write_config({{"loadlist", {cloud::site_skin_api_source(cloud_test::kOrigin), mojang_entry()}}});
+    write_config(
+        {{"loadlist", {cloud::site_skin_api_source(cloud_test::kOrigin), mojang_entry()}}});
     serve_profile(R"({"textures": {"skin": {"url": "s"}, "cape": {"url": "c"}, "slim": {}}})");
     serve_image("skin", FakeReply::bytes(png("skin"), "image/png"));
     serve_image("cape", FakeReply::bytes(png("cape"), "image/png"));
@@ -47,7 +48,8 @@ class SiteTextures : public ::testing::Test {
   void serve_profile(std::string body, int status = 200, std::string nickname = "Steve") {
     fake.site.serve("GET", "/csl/" + nickname + ".json", FakeReply::json(status, std::move(body)));
   }
-  void serve_image(const std::string& kind, FakeReply reply, const std::string& nickname = "Steve") {
+  void serve_image(const std::string& kind, FakeReply reply,
+                   const std::string& nickname = "Steve") {
     fake.site.serve("GET", "/csl/textures/" + nickname + "/" + kind + ".png", std::move(reply));
   }
   Status install(std::string_view nickname = "Steve") {
@@ -72,9 +74,9 @@ TEST_F(SiteTextures, StoresBothImagesAndPutsThePlayerFirst) {
   ASSERT_TRUE(installed) << installed.error().whole();
   EXPECT_EQ(read_file(texture("Steve", "skin.png")), png("skin"));
   EXPECT_EQ(read_file(texture("Steve", "cape.png")), png("cape"));
-  EXPECT_EQ(loadlist(), JsonValue::array({cloud::user_texture_source("Steve", true),
-                                          cloud::site_skin_api_source(cloud_test::kOrigin),
-                                          mojang_entry()}));
+  EXPECT_EQ(loadlist(),
+            JsonValue::array({cloud::user_texture_source("Steve", true),
+                              cloud::site_skin_api_source(cloud_test::kOrigin), mojang_entry()}));
   EXPECT_GOLDEN("skin-textures-loadlist.json", cloud_test::with_origins_named(read_file(config())));
 
   const auto profile = fake.site.requests_to("/csl/Steve.json");
@@ -166,8 +168,10 @@ TEST_F(SiteTextures, ImagesThatAreRefusedLeaveTheListAsItWas) {
     std::string error;  // empty: the HTTP client's own
   } cases[] = {
       {"skin", FakeReply::json(404, ""), "Не удалось скачать текстуру TorvishSkins."},
-      {"skin", FakeReply::redirect(302, "/images/alex.png"), "Не удалось скачать текстуру TorvishSkins."},
-      {"skin", FakeReply::bytes(kSignature.substr(0, 7), "image/png"), "Получен файл, отличный от PNG."},
+      {"skin", FakeReply::redirect(302, "/images/alex.png"),
+       "Не удалось скачать текстуру TorvishSkins."},
+      {"skin", FakeReply::bytes(kSignature.substr(0, 7), "image/png"),
+       "Получен файл, отличный от PNG."},
       {"skin", FakeReply::bytes("<!DOCTYPE html><html></html>", "text/html"),
        "Получен файл, отличный от PNG."},
       {"skin", FakeReply::bytes(over_limit, "image/png"), ""},
@@ -194,7 +198,8 @@ TEST_F(SiteTextures, ImagesThatAreRefusedLeaveTheListAsItWas) {
   }
   // Exactly the limit is accepted.
   SetUp();
-  serve_image("skin", FakeReply::bytes(png(std::string(cloud::kSiteTextureLimit - 8, 'x')), "image/png"));
+  serve_image("skin",
+              FakeReply::bytes(png(std::string(cloud::kSiteTextureLimit - 8, 'x')), "image/png"));
   ASSERT_TRUE(install());
   EXPECT_EQ(fs::file_size(texture("Steve", "skin.png")), cloud::kSiteTextureLimit);
 }

@@ -110,7 +110,8 @@ TEST_F(SkinLoadlist, WritesTheSiteEntryFirstAndKeepsTheRestSorted) {
                         {"name": "TorvishSkins", "type": "Legacy", "skin": "x.png"}]})"},
       {"skin-loadlist-first-entry-with-extra-member.json",
        R"({"loadlist": [{"name": "TorvishSkins", "type": "CustomSkinAPI", "root": ")" +
-           cloud_test::kOrigin + R"(/csl/", "enable": true}, {"name": "Mojang", "type": "MojangAPI"}]})"},
+           cloud_test::kOrigin +
+           R"(/csl/", "enable": true}, {"name": "Mojang", "type": "MojangAPI"}]})"},
       {"skin-loadlist-empty-list.json", R"({"loadlist": []})"},
       {"skin-loadlist-other-members.json",
        R"({"version": "14.20", "loadlist": [7, null, {"name": 3}, {"type": "Legacy"},

@@ -24,7 +24,10 @@ constexpr const char* kCdn = "https://cdn.modrinth.com/data/idMHQ4n2/versions/";
 constexpr const char* kLookupFailed = "Не удалось найти совместимый CustomSkinLoader.: ";
 
 JsonValue file(const std::string& name, bool primary, std::uint64_t size = 10) {
-  return {{"url", kCdn + name}, {"size", size}, {"primary", primary}, {"hashes", {{"sha512", kSha512}}}};
+  return {{"url", kCdn + name},
+          {"size", size},
+          {"primary", primary},
+          {"hashes", {{"sha512", kSha512}}}};
 }
 
 struct Release {
@@ -41,7 +44,7 @@ JsonValue version(const Release& release) {
   for (const auto& type : release.dependencies) {
     dependencies.push_back({{"dependency_type", type}, {"project_id", "P7dR8mSH"}});
   }
-  return {{"version_type", release.type}, {"version_number", release.number},
+  return {{"version_type", release.type},   {"version_number", release.number},
           {"game_versions", release.games}, {"loaders", release.loaders},
           {"dependencies", dependencies},   {"files", release.files}};
 }
@@ -74,8 +77,9 @@ TEST_F(ReleaseLookup, AsksForTheProjectsVersionsOfOneLoaderAndVersion) {
   ASSERT_TRUE(lookup("neoforge", "1.21+x_y-z"));
   const auto requests = modrinth.version_list_requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].target,
-            "/v2/project/idMHQ4n2/version?loaders=%5B%22fabric%22%5D&game_versions=%5B%221.20.1%22%5D");
+  EXPECT_EQ(
+      requests[0].target,
+      "/v2/project/idMHQ4n2/version?loaders=%5B%22fabric%22%5D&game_versions=%5B%221.20.1%22%5D");
   EXPECT_EQ(requests[1].target,
             "/v2/project/idMHQ4n2/version?loaders=%5B%22neoforge%22%5D"
             "&game_versions=%5B%221.21%2Bx_y-z%22%5D");
@@ -104,28 +108,32 @@ TEST_F(ReleaseLookup, RepliesAndTheFileTheyGive) {
     FakeReply reply;
     std::string loader = "fabric";
     std::optional<ChosenFile> file = std::nullopt;  // none: no file and no error
-    std::string error = {};          // set: the lookup fails with it
+    std::string error = {};                         // set: the lookup fails with it
   } cases[] = {
       {"an empty list", FakeReply::json(200, "[]")},
       {"only beta and alpha",
-       FakeReply::json(200, list({{.number = "15.0-b", .files = {file("b.jar", true)}, .type = "beta"},
-                                  {.number = "15.0-a", .files = {file("a.jar", true)}, .type = "alpha"}})
-                                .dump())},
+       FakeReply::json(200,
+                       list({{.number = "15.0-b", .files = {file("b.jar", true)}, .type = "beta"},
+                             {.number = "15.0-a", .files = {file("a.jar", true)}, .type = "alpha"}})
+                           .dump())},
       {"another Minecraft version inside a longer one",
-       FakeReply::json(200, list({{.number = "15.0", .files = {file("a.jar", true)},
-                                   .games = {"1.20.10", "1.20"}}})
-                                .dump())},
+       FakeReply::json(
+           200,
+           list({{.number = "15.0", .files = {file("a.jar", true)}, .games = {"1.20.10", "1.20"}}})
+               .dump())},
       {"neoforge is not forge",
-       FakeReply::json(200, list({{.number = "15.0", .files = {file("a.jar", true)},
-                                   .loaders = {"neoforge"}}})
-                                .dump()),
+       FakeReply::json(
+           200, list({{.number = "15.0", .files = {file("a.jar", true)}, .loaders = {"neoforge"}}})
+                    .dump()),
        "forge"},
       {"a required dependency",
-       FakeReply::json(200, list({{.number = "15.0", .files = {file("a.jar", true)},
+       FakeReply::json(200, list({{.number = "15.0",
+                                   .files = {file("a.jar", true)},
                                    .dependencies = {"optional", "required"}}})
                                 .dump())},
       {"other dependencies do not matter",
-       FakeReply::json(200, list({{.number = "15.0", .files = {file("a.jar", true)},
+       FakeReply::json(200, list({{.number = "15.0",
+                                   .files = {file("a.jar", true)},
                                    .dependencies = {"optional", "embedded", "incompatible"}}})
                                 .dump()),
        "fabric", chosen("a.jar")},
@@ -142,25 +150,25 @@ TEST_F(ReleaseLookup, RepliesAndTheFileTheyGive) {
                                 .dump()),
        "fabric", chosen("c.jar")},
       {"the primary jar",
-       FakeReply::json(200, list({{.number = "15.0", .files = {file("a.jar", true),
-                                                               file("b.jar", false)}}})
-                                .dump()),
+       FakeReply::json(
+           200,
+           list({{.number = "15.0", .files = {file("a.jar", true), file("b.jar", false)}}}).dump()),
        "fabric", chosen("a.jar")},
       {"the last of two jars that are not primary",
-       FakeReply::json(200, list({{.number = "15.0", .files = {file("a.jar", false),
-                                                               file("b.jar", false)}}})
-                                .dump()),
+       FakeReply::json(
+           200, list({{.number = "15.0", .files = {file("a.jar", false), file("b.jar", false)}}})
+                    .dump()),
        "fabric", chosen("b.jar")},
       {"the last of two primary jars",
-       FakeReply::json(200, list({{.number = "15.0", .files = {file("a.jar", true),
-                                                               file("b.jar", true),
-                                                               file("c.jar", false)}}})
-                                .dump()),
+       FakeReply::json(
+           200, list({{.number = "15.0",
+                       .files = {file("a.jar", true), file("b.jar", true), file("c.jar", false)}}})
+                    .dump()),
        "fabric", chosen("b.jar")},
       {"a primary zip does not count",
-       FakeReply::json(200, list({{.number = "15.0", .files = {file("a.zip", true),
-                                                               file("b.jar", false)}}})
-                                .dump()),
+       FakeReply::json(
+           200,
+           list({{.number = "15.0", .files = {file("a.zip", true), file("b.jar", false)}}}).dump()),
        "fabric", chosen("b.jar")},
       {"upper-case JAR is no jar",
        FakeReply::json(200, list({{.number = "15.0", .files = {file("a.JAR", true)}}}).dump())},
@@ -184,8 +192,7 @@ TEST_F(ReleaseLookup, RepliesAndTheFileTheyGive) {
       {"a member given twice",
        FakeReply::json(200, R"([{"version_type": "release", "version_type": "release"}])"),
        "fabric", std::nullopt, "duplicate field `version_type`"},
-      {"a release of another kind",
-       FakeReply::json(200, "[7]"), "fabric", std::nullopt,
+      {"a release of another kind", FakeReply::json(200, "[7]"), "fabric", std::nullopt,
        "invalid type: integer `7`, expected struct Release"},
       {"a dependency of another kind",
        FakeReply::json(200, R"([{"version_type": "beta", "version_number": "1", "game_versions": [],

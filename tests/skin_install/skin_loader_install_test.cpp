@@ -48,10 +48,11 @@ std::string sha512(std::string_view bytes) {
 class SkinLoaderInstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    write_profile(kVanilla, {{"id", kVanilla},
-                             {"mainClass", "net.minecraft.client.main.Main"},
-                             {"downloads", {{"client", {{"url", "https://piston-data.mojang.com/c.jar"}}}}},
-                             {"libraries", JsonValue::array()}});
+    write_profile(kVanilla,
+                  {{"id", kVanilla},
+                   {"mainClass", "net.minecraft.client.main.Main"},
+                   {"downloads", {{"client", {{"url", "https://piston-data.mojang.com/c.jar"}}}}},
+                   {"libraries", JsonValue::array()}});
     for (const char* forge : {kForge, kOtherForge}) {
       write_profile(forge, {{"id", forge},
                             {"inheritsFrom", kVanilla},
@@ -73,11 +74,13 @@ class SkinLoaderInstall : public ::testing::Test {
   void write_profile(const std::string& id, const JsonValue& document) const {
     write_file(minecraft / "versions" / id / (id + ".json"), document.dump());
   }
-  void offer(std::vector<JsonValue> releases) { modrinth.set_versions(JsonValue(std::move(releases))); }
+  void offer(std::vector<JsonValue> releases) {
+    modrinth.set_versions(JsonValue(std::move(releases)));
+  }
   // The single release Modrinth offers, with one file changed.
   void offer_forge_file(const char* member, JsonValue value) {
-    JsonValue release = FakeModrinth::release("14.28-forge", {kVanilla}, {"forge", "fabric"},
-                                              forge_url, kForgeJar);
+    JsonValue release =
+        FakeModrinth::release("14.28-forge", {kVanilla}, {"forge", "fabric"}, forge_url, kForgeJar);
     release["files"][0][member] = std::move(value);
     offer({release});
   }
@@ -96,7 +99,8 @@ class SkinLoaderInstall : public ::testing::Test {
   }
 
   std::optional<Receipt> receipt() const {
-    auto read = storage::load_json_file<std::optional<Receipt>>(game / skin_install::kReceiptFileName);
+    auto read =
+        storage::load_json_file<std::optional<Receipt>>(game / skin_install::kReceiptFileName);
     EXPECT_TRUE(read) << read.error().whole();
     return read ? *read : std::nullopt;
   }
@@ -131,13 +135,15 @@ TEST_F(SkinLoaderInstall, PlainMinecraftGetsTheFabricJarAndTheGeneratedFabricPro
   ensure_ok(kVanilla, kFabricId);
   EXPECT_EQ(read_file(own_jar()), kFabricJar);
   EXPECT_EQ(receipt(), (Receipt{kVanilla, kFabricId, sha512(kFabricJar)}));
-  EXPECT_TRUE(fs::is_regular_file(minecraft / "versions" / kFabricId / (std::string(kFabricId) + ".json")));
+  EXPECT_TRUE(
+      fs::is_regular_file(minecraft / "versions" / kFabricId / (std::string(kFabricId) + ".json")));
   EXPECT_NE(modrinth.version_list_requests().at(0).target.find("loaders=%5B%22fabric%22%5D"),
             std::string::npos);
 }
 
 TEST_F(SkinLoaderInstall, ASecondCallWithNothingChangedAsksNoServer) {
-  for (const auto& [selection, runtime] : {std::pair{kForge, kForge}, std::pair{kVanilla, kFabricId}}) {
+  for (const auto& [selection, runtime] :
+       {std::pair{kForge, kForge}, std::pair{kVanilla, kFabricId}}) {
     ensure_ok(selection, runtime);
     const std::size_t before = requests();
     ensure_ok(selection, runtime);
@@ -154,12 +160,10 @@ TEST_F(SkinLoaderInstall, ChangesThatSendTheCallDownTheInstallRoadAgain) {
     const char* runtime;
   } cases[] = {
       {"another selection", kForge, [] {}, kOtherForge, kOtherForge},
-      {"the Fabric libraries deleted", kVanilla,
-       [this] { fs::remove(fabric_library()); }, kVanilla, kFabricId},
-      {"the own jar edited", kForge,
-       [this] { write_file(own_jar(), "edited"); }, kForge, kForge},
-      {"the own jar deleted", kForge, [this] { fs::remove(own_jar()); },
-       kForge, kForge},
+      {"the Fabric libraries deleted", kVanilla, [this] { fs::remove(fabric_library()); }, kVanilla,
+       kFabricId},
+      {"the own jar edited", kForge, [this] { write_file(own_jar(), "edited"); }, kForge, kForge},
+      {"the own jar deleted", kForge, [this] { fs::remove(own_jar()); }, kForge, kForge},
   };
   for (const auto& c : cases) {
     fs::remove_all(game.path() / "mods");
@@ -185,17 +189,13 @@ TEST_F(SkinLoaderInstall, APlayersOwnCopyIsKeptAndOnlyTheMatchingOwnJarIsRemoved
     const char* result;
   } cases[] = {
       {"a Forge profile", kForge,
-       [this] { write_file(mods("CustomSkinLoader_Forge-14.27.jar"), "p"); },
-       false, kForge},
+       [this] { write_file(mods("CustomSkinLoader_Forge-14.27.jar"), "p"); }, false, kForge},
       {"a Forge profile with an edited own jar", kForge,
-       [this] { write_file(mods("CustomSkinLoader_Forge-14.27.jar"), "p"); },
-       true, kForge},
-      {"plain Minecraft", kVanilla,
-       [this] { write_file(mods("my-customskinloader.jar"), "p"); }, false,
-       kFabricId},
-      {"a name in capitals", kForge,
-       [this] { write_file(mods("CUSTOMSKINLOADER.JAR"), "p"); }, false,
-       kForge},
+       [this] { write_file(mods("CustomSkinLoader_Forge-14.27.jar"), "p"); }, true, kForge},
+      {"plain Minecraft", kVanilla, [this] { write_file(mods("my-customskinloader.jar"), "p"); },
+       false, kFabricId},
+      {"a name in capitals", kForge, [this] { write_file(mods("CUSTOMSKINLOADER.JAR"), "p"); },
+       false, kForge},
       {"a link to a file", kForge,
        [this] {
          write_file(game / "elsewhere.bin", "p");
@@ -203,8 +203,7 @@ TEST_F(SkinLoaderInstall, APlayersOwnCopyIsKeptAndOnlyTheMatchingOwnJarIsRemoved
        },
        false, kForge},
       {"the second own name without the receipt's digest", kForge,
-       [this] { write_file(second_jar(), "the player's"); }, false,
-       kForge},
+       [this] { write_file(second_jar(), "the player's"); }, false, kForge},
   };
   for (const auto& c : cases) {
     fs::remove_all(game.path() / "mods");
@@ -237,9 +236,7 @@ TEST_F(SkinLoaderInstall, NamesThatAreNotAForeignJar) {
       {"a zip", [this] { write_file(mods("customskinloader.zip"), "z"); }},
       {"another mod", [this] { write_file(mods("skins.jar"), "z"); }},
       {"the own name in capitals",
-       [this] {
-         write_file(mods("TORVISHSKINS-CUSTOMSKINLOADER.JAR"), "z");
-       }},
+       [this] { write_file(mods("TORVISHSKINS-CUSTOMSKINLOADER.JAR"), "z"); }},
   };
   for (const auto& c : cases) {
     fs::remove_all(game.path() / "mods");
@@ -296,7 +293,8 @@ TEST_F(SkinLoaderInstall, AFileModrinthShouldNotHaveOfferedIsRefused) {
   };
   for (const auto& c : cases) {
     offer_forge_file(c.member, c.value);
-    for (const auto& [selection, made_fabric] : {std::pair{kForge, false}, std::pair{kVanilla, true}}) {
+    for (const auto& [selection, made_fabric] :
+         {std::pair{kForge, false}, std::pair{kVanilla, true}}) {
       fs::remove_all(minecraft / "versions" / kFabricId);
       auto launched = ensure(selection);
       ASSERT_FALSE(launched) << c.value.dump();
@@ -331,20 +329,21 @@ TEST_F(SkinLoaderInstall, FailuresKeepTheEarlierJarAndReceipt) {
       {"the file unavailable", kOtherForge,
        [this] {
          modrinth.cdn.serve("GET", "/data/idMHQ4n2/versions/f1/CustomSkinLoader_Forge-14.28.jar",
-                              test_support::FakeReply::json(404, ""));
+                            test_support::FakeReply::json(404, ""));
          fs::remove(own_jar());
        },
        "Не удалось установить CustomSkinLoader.: Официальный файл недоступен."},
       {"other bytes than declared", kOtherForge,
        [this] {
          modrinth.cdn.serve("GET", "/data/idMHQ4n2/versions/f1/CustomSkinLoader_Forge-14.28.jar",
-                              test_support::FakeReply::bytes("CustomSkinLoader for F0rge", "x"));
+                            test_support::FakeReply::bytes("CustomSkinLoader for F0rge", "x"));
          write_file(own_jar(), "edited");
        },
        "Не удалось установить CustomSkinLoader.: Скачанный файл не прошёл проверку SHA-512."},
       {"Fabric unavailable", kVanilla,
        [this] {
-         fabric.metadata.serve("GET", "/v2/versions/loader", test_support::FakeReply::json(500, ""));
+         fabric.metadata.serve("GET", "/v2/versions/loader",
+                               test_support::FakeReply::json(500, ""));
        },
        "Не удалось установить Fabric для скинов.: Сервис Fabric недоступен."},
   };
@@ -376,12 +375,15 @@ TEST_F(SkinLoaderInstall, ProfilesWithoutALoaderThatAreNotPlainMinecraftAreLeftA
     const char* id;
     JsonValue document;
   } cases[] = {
-      {"no-client", {{"mainClass", "net.minecraft.client.main.Main"}, {"downloads", JsonValue::object()}}},
+      {"no-client",
+       {{"mainClass", "net.minecraft.client.main.Main"}, {"downloads", JsonValue::object()}}},
       {"client-not-object",
        {{"mainClass", "net.minecraft.client.main.Main"}, {"downloads", {{"client", "c.jar"}}}}},
       {"other-main",
        {{"mainClass", "com.example.Main"}, {"downloads", {{"client", JsonValue::object()}}}}},
-      {"two-profiles", {{"inheritsFrom", kVanilla}, {"libraries", {{{"name", "a:b:1"}}, "net.fabricmc:fabric-loader:1"}}}},
+      {"two-profiles",
+       {{"inheritsFrom", kVanilla},
+        {"libraries", {{{"name", "a:b:1"}}, "net.fabricmc:fabric-loader:1"}}}},
   };
   for (const auto& c : cases) {
     write_profile(c.id, c.document);

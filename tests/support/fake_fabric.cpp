@@ -19,8 +19,7 @@ JsonValue FakeFabric::profile(const std::string& minecraft_version, const std::s
       {"type", "release"},
       {"mainClass", "net.fabricmc.loader.impl.launch.knot.KnotClient"},
       {"arguments",
-       {{"game", JsonValue::array()},
-        {"jvm", {"-DFabricMcEmu= net.minecraft.client.main.Main "}}}},
+       {{"game", JsonValue::array()}, {"jvm", {"-DFabricMcEmu= net.minecraft.client.main.Main "}}}},
       {"libraries",
        {{{"name", "net.fabricmc:fabric-loader:" + loader}, {"url", kMavenBase}},
         {{"name", "org.ow2.asm:asm:9.6"}, {"url", kMavenBase}, {"size", 9}}}},
@@ -42,9 +41,10 @@ void FakeFabric::serve_defaults() {
 
 void FakeFabric::publish(const MavenFile& file) {
   maven.serve("GET", "/" + file.path, FakeReply::bytes(file.bytes, "application/java-archive"));
-  maven.serve("GET", "/" + file.path + ".sha512",
-              FakeReply::bytes(platform::hex_digest(platform::DigestKind::sha512, file.bytes) + "\n",
-                               "text/plain"));
+  maven.serve(
+      "GET", "/" + file.path + ".sha512",
+      FakeReply::bytes(platform::hex_digest(platform::DigestKind::sha512, file.bytes) + "\n",
+                       "text/plain"));
 }
 
 void FakeFabric::serve_profile_text(std::string text) {
