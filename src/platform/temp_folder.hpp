@@ -47,4 +47,9 @@ std::expected<void, std::error_code> remove_tree(const std::filesystem::path& pa
 // made or renamed in it survive a power loss.
 std::expected<void, std::error_code> sync_folder(const std::filesystem::path& folder);
 
+// Flushes every pending write of the file system that holds `path`: the
+// data of all files and every folder's names. One call instead of one per
+// file when a whole tree was just written.
+std::expected<void, std::error_code> flush_file_system(const std::filesystem::path& path);
+
 }  // namespace platform

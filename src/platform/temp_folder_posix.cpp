@@ -146,4 +146,11 @@ std::expected<void, std::error_code> sync_folder(const std::filesystem::path& fo
   return {};
 }
 
+std::expected<void, std::error_code> flush_file_system(const std::filesystem::path& path) {
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(last_error());
+  if (::syncfs(fd.get()) != 0) return std::unexpected(last_error());
+  return {};
+}
+
 }  // namespace platform
