@@ -128,6 +128,8 @@ TEST(SyncFolder, FlushesAFolderAndRefusesAFile) {
   EXPECT_TRUE(platform::sync_folder(dir.path()));
   EXPECT_FALSE(platform::sync_folder(dir / "file"));
   EXPECT_FALSE(platform::sync_folder(dir / "missing"));
+  EXPECT_TRUE(platform::flush_file_system(dir / "file"));
+  EXPECT_FALSE(platform::flush_file_system(dir / "missing"));
 }
 
 }  // namespace
