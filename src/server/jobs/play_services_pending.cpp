@@ -30,12 +30,6 @@ Status start_map_launch(const std::shared_ptr<AppState>&, const std::string&, co
   return not_available_yet();
 }
 
-Result<storage::JsonValue> save_map_folder(AppState&, const user_maps::MapFolder&) {
-  return not_available_yet();
-}
-
-Result<storage::JsonValue> get_maps(AppState&) { return not_available_yet(); }
-
 std::optional<pack::Installed> existing_active_build(std::optional<pack::Installed>,
                                                      const AppState&) {
   return std::nullopt;

@@ -1,0 +1,94 @@
+#include "user_maps/map_library.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/file_copy.hpp"
+#include "platform/folder_reader.hpp"
+#include "platform/system.hpp"
+#include "platform/temp_folder.hpp"
+#include "user_maps/map_texts.hpp"
+#include "user_maps/world_copy.hpp"
+
+namespace user_maps {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unexpected<AppError> system_failure(const std::error_code& code) {
+  return std::unexpected(AppError::system(code));
+}
+
+fs::path copied_world(const fs::path& game) { return game / "saves" / kCopiedWorldName; }
+
+bool has_level_dat(const fs::path& game) {
+  return platform::is_regular_file_following_links(copied_world(game) / "level.dat");
+}
+
+// A copy under a temporary name can only be left over from a run that ended
+// during the copy: one job copies at a time and removes its own on failure.
+void remove_unfinished_copies(const fs::path& library) {
+  auto reader = platform::FolderReader::open(library);
+  if (!reader) return;
+  std::vector<std::string> unfinished;
+  for (auto next = reader->next(); next && *next; next = reader->next()) {
+    if ((*next)->name.starts_with(kCopyingPrefix)) unfinished.push_back((*next)->name);
+  }
+  for (const auto& name : unfinished) (void)platform::remove_tree(library / name);
+}
+
+}  // namespace
+
+fs::path library_entry_dir(const fs::path& root, const MapEntry& entry) {
+  return root / kLibraryFolderName / entry.id;
+}
+
+fs::path library_game_dir(const fs::path& root, const MapEntry& entry) {
+  return library_entry_dir(root, entry) / "game";
+}
+
+bool path_within(const fs::path& outer, const fs::path& inner) {
+  auto [outer_end, inner_at] = std::ranges::mismatch(outer, inner);
+  return outer_end == outer.end();
+}
+
+bool map_copy_present(const fs::path& root, const MapEntry& entry) {
+  return has_level_dat(library_game_dir(root, entry));
+}
+
+Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry) {
+  const fs::path library = root / kLibraryFolderName;
+  std::error_code made;
+  fs::create_directories(library, made);
+  if (made) return system_failure(made);
+  auto canonical_library = platform::canonical_path(library);
+  if (!canonical_library) return system_failure(canonical_library.error());
+  if (path_within(entry.path, *canonical_library)) return fail(texts::kWorldContainsLibrary);
+
+  const fs::path entry_dir = library_entry_dir(root, entry);
+  const fs::path game = library_game_dir(root, entry);
+  if (has_level_dat(game)) return game;
+  std::error_code examined;
+  if (fs::exists(entry_dir, examined)) return fail(texts::kLibraryCopyDamaged);
+
+  remove_unfinished_copies(library);
+  auto temporary = platform::TempFolder::create_in(library, kCopyingPrefix);
+  if (!temporary) return system_failure(temporary.error());
+  const fs::path new_game = temporary->path() / "game";
+  TRY_CONTEXT(fmt::format(texts::kCopyFailed, entry.name),
+              copy_world_dir(entry.path, copied_world(new_game), true));
+  if (!has_level_dat(new_game)) return fail(texts::kCopyWithoutLevelDat);
+  // The rename must not reach the disk before the files it makes visible.
+  if (auto flushed = platform::flush_file_system(temporary->path()); !flushed) {
+    return system_failure(flushed.error());
+  }
+  if (auto moved = temporary->commit(entry_dir); !moved) return system_failure(moved.error());
+  return game;
+}
+
+}  // namespace user_maps
