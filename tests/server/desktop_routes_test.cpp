@@ -201,8 +201,6 @@ TEST(JobRoutes, StartsThatAreNotAvailableYetLeaveTheStatusAlone) {
     EXPECT_EQ(response.body, kNotAvailable) << test.path;
     EXPECT_EQ(activity_of(service), kIdle);
   }
-  EXPECT_EQ(service.desktop_get("/api/desktop/maps").body, kNotAvailable);
-  EXPECT_EQ(service.desktop_post("/api/desktop/maps", R"({"folder":"/tmp"})").body, kNotAvailable);
 }
 
 TEST(WithoutSite, TheCatalogIsEmptyAndTheProfileUnavailable) {

@@ -1,0 +1,223 @@
+#include "user_maps/map_library.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+#include "user_maps/map_listing.hpp"
+#include "user_maps/world_copy.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using user_maps::MapEntry;
+
+// Every file below `folder` by its relative path, with its bytes; folders
+// end in "/".
+std::map<std::string, std::string> tree_of(const fs::path& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    const std::string relative = fs::relative(item.path(), folder).string();
+    if (item.is_directory()) {
+      tree[relative + "/"] = "";
+    } else {
+      tree[relative] = test_support::read_file(item.path());
+    }
+  }
+  return tree;
+}
+
+class MapLibrary : public ::testing::Test {
+ protected:
+  // A world of the map folder with a few files at two depths.
+  MapEntry world(const std::string& name = "Island") {
+    const fs::path folder = dir_ / "saves" / name;
+    test_support::write_file(folder / "level.dat", "level of " + name);
+    test_support::write_file(folder / "region" / "r.0.0.mca", std::string(70000, 'r'));
+    test_support::write_file(folder / "data" / "raids.dat", "raids");
+    auto entry = user_maps::map_entry_from_folder(folder);
+    EXPECT_TRUE(entry && *entry);
+    return **entry;
+  }
+
+  Result<fs::path> prepare(const MapEntry& entry) {
+    return user_maps::prepare_map_copy(root(), entry);
+  }
+
+  fs::path root() const { return dir_ / "root"; }
+  fs::path library() const { return root() / "map-library"; }
+  std::vector<std::string> library_names() const { return test_support::list_names(library()); }
+
+  void expect_refused(const MapEntry& entry, const std::string& whole) {
+    auto prepared = prepare(entry);
+    ASSERT_FALSE(prepared);
+    EXPECT_EQ(prepared.error().whole(), whole);
+    EXPECT_TRUE(library_names().empty()) << ::testing::PrintToString(library_names());
+  }
+
+  test_support::TempDir dir_;
+};
+
+TEST_F(MapLibrary, TheFirstPlayCopiesAndLaterPlaysReuseTheCopyUnchanged) {
+  const MapEntry entry = world();
+  EXPECT_FALSE(user_maps::map_copy_present(root(), entry));
+  fs::permissions(entry.path / "data" / "raids.dat", fs::perms(0640));
+
+  auto game = prepare(entry);
+  ASSERT_TRUE(game) << game.error().whole();
+  EXPECT_EQ(*game, root() / "map-library" / entry.id / "game");
+  EXPECT_EQ(tree_of(*game / "saves" / "world"), tree_of(entry.path));
+  EXPECT_EQ(fs::status(*game / "saves" / "world" / "data" / "raids.dat").permissions(),
+            fs::perms(0640));
+  EXPECT_EQ(fs::last_write_time(*game / "saves" / "world" / "level.dat"),
+            fs::last_write_time(entry.path / "level.dat"));
+  EXPECT_TRUE(user_maps::map_copy_present(root(), entry));
+  EXPECT_EQ(library_names(), std::vector<std::string>{entry.id});
+
+  test_support::write_file(entry.path / "level.dat", "changed by the player");
+  auto again = prepare(entry);
+  ASSERT_TRUE(again) << again.error().whole();
+  EXPECT_EQ(*again, *game);
+  EXPECT_EQ(test_support::read_file(*game / "saves" / "world" / "level.dat"), "level of Island");
+}
+
+TEST_F(MapLibrary, TheGamesLockIsLeftOutOnlyAtTheTopOfTheWorld) {
+  const MapEntry entry = world();
+  test_support::write_file(entry.path / "session.lock", "lock");
+  test_support::write_file(entry.path / "SESSION.LOCK", "lock");
+  test_support::write_file(entry.path / "Session.Lock", "lock");
+  test_support::write_file(entry.path / "data" / "session.lock", "kept");
+  auto game = prepare(entry);
+  ASSERT_TRUE(game) << game.error().whole();
+  const fs::path copy = *game / "saves" / "world";
+  EXPECT_EQ(test_support::list_names(copy),
+            (std::vector<std::string>{"data", "level.dat", "region"}));
+  EXPECT_EQ(test_support::read_file(copy / "data" / "session.lock"), "kept");
+}
+
+TEST_F(MapLibrary, WorldsThatCannotBeCopiedFaithfullyAreRefusedAndLeaveNothing) {
+  struct Case {
+    const char* what;
+    void (*spoil)(const fs::path& world);
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"a link at depth",
+       [](const fs::path& world) {
+         fs::create_symlink(world / "level.dat", world / "region" / "link.mca");
+       },
+       "Ссылки в папке мира не поддерживаются."},
+      {"a linked folder",
+       [](const fs::path& world) { fs::create_directory_symlink(world / "region", world / "r"); },
+       "Ссылки в папке мира не поддерживаются."},
+      {"a name with U+0080",
+       [](const fs::path& world) { test_support::write_file(world / "data" / "a\u0080b", "x"); },
+       "Некорректное имя файла карты."},
+      {"a name Windows reserves",
+       [](const fs::path& world) { test_support::write_file(world / "data" / "con.dat", "x"); },
+       "Некорректное имя файла карты."},
+      {"a pipe",
+       [](const fs::path& world) { ASSERT_EQ(::mkfifo((world / "data" / "pipe").c_str(), 0600), 0); },
+       "Особые файлы в папке мира не поддерживаются."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MapEntry entry = world(c.what);
+    c.spoil(entry.path);
+    expect_refused(entry, std::string("Не удалось скопировать карту «") + c.what + "».: " + c.cause);
+  }
+}
+
+TEST_F(MapLibrary, AWorldThatHoldsTheLibraryIsRefused) {
+  const MapEntry entry = world();
+  auto prepared = user_maps::prepare_map_copy(entry.path / "launcher", entry);
+  ASSERT_FALSE(prepared);
+  EXPECT_EQ(prepared.error().whole(), "Выберите папку мира вне библиотеки лаунчера.");
+  EXPECT_TRUE(test_support::list_names(entry.path / "launcher" / "map-library").empty());
+}
+
+TEST_F(MapLibrary, ACopyInsideTheLibraryIsCopiedIntoAnEntryOfItsOwn) {
+  const MapEntry entry = world();
+  ASSERT_TRUE(prepare(entry));
+  auto listed = user_maps::list_maps(root() / "map-library" / entry.id / "game" / "saves");
+  ASSERT_TRUE(listed && listed->size() == 1);
+  const MapEntry copy = listed->front();
+  auto game = prepare(copy);
+  ASSERT_TRUE(game) << game.error().whole();
+  EXPECT_NE(copy.id, entry.id);
+  EXPECT_EQ(library_names().size(), 2u);
+}
+
+TEST_F(MapLibrary, AnIncompleteEntryStaysRefusedOnEveryRetry) {
+  const MapEntry entry = world();
+  fs::create_directories(library() / entry.id);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto prepared = prepare(entry);
+    ASSERT_FALSE(prepared);
+    EXPECT_EQ(prepared.error().whole(), "Копия мира в библиотеке повреждена.");
+    EXPECT_EQ(library_names(), std::vector<std::string>{entry.id});
+    EXPECT_TRUE(test_support::list_names(library() / entry.id).empty());
+  }
+}
+
+TEST_F(MapLibrary, AWorldThatLostItsLevelDatLeavesNothingBehind) {
+  const MapEntry entry = world();
+  fs::remove(entry.path / "level.dat");
+  expect_refused(entry, "В карте отсутствует level.dat.");
+}
+
+TEST_F(MapLibrary, CopiesLeftByAnEarlierRunAreRemovedBeforeANewCopy) {
+  const MapEntry entry = world();
+  test_support::write_file(library() / ".map-AbC123" / "game" / "saves" / "world" / "x", "half");
+  test_support::write_file(library() / "kept.txt", "not ours to remove");
+  ASSERT_TRUE(prepare(entry));
+  EXPECT_EQ(library_names(), (std::vector<std::string>{entry.id, "kept.txt"}));
+}
+
+TEST_F(MapLibrary, PresenceLooksWithoutCreatingAnything) {
+  const MapEntry entry = world();
+  EXPECT_FALSE(user_maps::map_copy_present(root(), entry));
+  EXPECT_FALSE(fs::exists(root()));
+  // A level.dat reached through a link counts.
+  test_support::write_file(dir_ / "elsewhere" / "level.dat", "nbt");
+  fs::create_directories(library() / entry.id / "game" / "saves" / "world");
+  fs::create_symlink(dir_ / "elsewhere" / "level.dat",
+                     library() / entry.id / "game" / "saves" / "world" / "level.dat");
+  EXPECT_TRUE(user_maps::map_copy_present(root(), entry));
+}
+
+TEST(WorldCopy, ALockIsOnlyTheExactNameInAnyAsciiCase) {
+  for (const char* name : {"session.lock", "SESSION.LOCK", "Session.lock"}) {
+    EXPECT_TRUE(user_maps::is_session_lock(name)) << name;
+  }
+  for (const char* name : {"session.lock2", "session_lock", " session.lock", "sessıon.lock"}) {
+    EXPECT_FALSE(user_maps::is_session_lock(name)) << name;
+  }
+}
+
+TEST(LibraryOverlap, WholeComponentsFromTheStart) {
+  struct Case {
+    const char* outer;
+    const char* inner;
+    bool within;
+  };
+  const Case cases[] = {
+      {"/data/map-library", "/data/map-library", true},
+      {"/data", "/data/map-library", true},
+      {"/", "/data/map-library", true},
+      {"/data/map-library/abc", "/data/map-library", false},
+      {"/dat", "/data/map-library", false},
+      {"/data/map", "/data/map-library", false},
+      {"/other", "/data/map-library", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(user_maps::path_within(c.outer, c.inner), c.within) << c.outer << " " << c.inner;
+  }
+}
+
+}  // namespace

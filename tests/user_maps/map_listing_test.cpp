@@ -1,0 +1,163 @@
+#include "user_maps/map_listing.hpp"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+#include "user_maps/map_entry.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using user_maps::MapEntry;
+
+void make_world(const fs::path& folder) { test_support::write_file(folder / "level.dat", "nbt"); }
+
+std::vector<std::string> names_of(const std::vector<MapEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+std::vector<MapEntry> listed(const fs::path& folder) {
+  auto entries = user_maps::list_maps(folder);
+  EXPECT_TRUE(entries) << entries.error().whole();
+  return entries.value_or(std::vector<MapEntry>{});
+}
+
+TEST(MapOrder, LowerCaseKeysComparedAsBytesKeepingTheListingOrderOfEqualKeys) {
+  struct Case {
+    std::vector<std::string> listed;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {{"beta", "Alpha", "alpha2"}, {"Alpha", "alpha2", "beta"}},
+      // A Cyrillic first letter is a two-byte sequence, above every ASCII byte.
+      {{"Мир", "zeta", "1st", "Ёлка"}, {"1st", "zeta", "Мир", "Ёлка"}},
+      {{"b", "B", "a"}, {"a", "b", "B"}},
+      {{"B", "b", "a"}, {"a", "B", "b"}},
+      // The Kelvin sign lower-cases to "k".
+      {{"\u212A", "k", "K"}, {"\u212A", "k", "K"}},
+      {{"ab", "a"}, {"a", "ab"}},
+      // The full mapping: "İ" becomes "i" and a combining dot, after "i".
+      {{"İ", "i", "j"}, {"i", "İ", "j"}},
+      // A final capital sigma becomes "ς", which sorts before "σ".
+      {{"οδοσ", "ΟΔΟΣ"}, {"ΟΔΟΣ", "οδοσ"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<MapEntry> entries;
+    for (const auto& name : c.listed) entries.push_back({"", name, {}});
+    user_maps::sort_map_entries(entries);
+    EXPECT_EQ(names_of(entries), c.shown) << ::testing::PrintToString(c.listed);
+  }
+}
+
+TEST(MapNames, TheLastComponentAsWrittenOrTheWholePath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/u/saves/World", "World"},
+      {"/home/u/saves/World/", "World"},
+      {"/home/u/saves/World//", "World"},
+      {"/", "/"},
+      {"/home/u/..", "/home/u/.."},
+      {"/saves/bad\xff", "bad\xEF\xBF\xBD"},
+  };
+  for (const auto& [path, name] : cases) {
+    EXPECT_EQ(user_maps::map_name_of(path), name) << path;
+  }
+}
+
+TEST(MapIds, TheDigestOfTheCanonicalPathText) {
+  EXPECT_EQ(user_maps::map_id_of("/home/u/saves/Мир"),
+            "4bb6fbc36113ed0dd0cc816159fbabc07cef7d378fd9c85f558ac165ab9d57c5");
+}
+
+TEST(MapListing, OnlyRealSubFoldersWithARegularLevelDatAreWorlds) {
+  test_support::TempDir dir;
+  const fs::path saves = dir / "saves";
+  make_world(saves / "beta");
+  make_world(saves / "Alpha");
+  make_world(saves / "alpha2");
+  make_world(dir / "elsewhere");
+  fs::create_directory_symlink(dir / "elsewhere", saves / "linked");
+  fs::create_directories(saves / "linked level");
+  fs::create_symlink(dir / "elsewhere" / "level.dat", saves / "linked level" / "level.dat");
+  fs::create_directories(saves / "folder level" / "level.dat");
+  fs::create_directories(saves / "empty");
+  test_support::write_file(saves / "level.txt", "a file");
+
+  const auto entries = listed(saves);
+  EXPECT_EQ(names_of(entries), (std::vector<std::string>{"Alpha", "alpha2", "beta"}));
+  for (const auto& entry : entries) {
+    EXPECT_EQ(entry.path, fs::canonical(saves / entry.name));
+    EXPECT_EQ(entry.id, user_maps::map_id_of(entry.path));
+    EXPECT_EQ(entry.id.size(), 64u);
+  }
+}
+
+TEST(MapListing, AFolderThatIsItselfAWorldIsTheOnlyEntry) {
+  test_support::TempDir dir;
+  const fs::path world = dir / "My World";
+  make_world(world);
+  make_world(world / "nested");
+  const auto entries = listed(world);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "My World");
+  EXPECT_EQ(entries[0].path, fs::canonical(world));
+}
+
+TEST(MapListing, TheSameWorldHasOneIdThroughEveryWrittenFormOfTheFolder) {
+  test_support::TempDir dir;
+  make_world(dir / "saves" / "World");
+  fs::create_directory_symlink(dir / "saves", dir / "linked saves");
+  const auto direct = listed(dir / "saves");
+  ASSERT_EQ(direct.size(), 1u);
+  for (const fs::path& other : {dir / "linked saves", fs::path((dir / "saves").string() + "/"),
+                                dir / "saves" / "." / "World" / ".."}) {
+    const auto entries = listed(other);
+    ASSERT_EQ(entries.size(), 1u) << other;
+    EXPECT_EQ(entries[0], direct[0]) << other;
+  }
+  // The world folder as the map folder, through a link: the same id, the
+  // link's own name.
+  fs::create_directory_symlink(dir / "saves" / "World", dir / "World link");
+  const auto itself = listed(dir / "World link");
+  ASSERT_EQ(itself.size(), 1u);
+  EXPECT_EQ(itself[0].id, direct[0].id);
+  EXPECT_EQ(itself[0].name, "World link");
+}
+
+TEST(MapListing, NamesThatAreNotUnicodeAreShownWithReplacements) {
+  test_support::TempDir dir;
+  make_world(dir / "saves" / "caf\xe9");
+  const auto entries = listed(dir / "saves");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "caf\xEF\xBF\xBD");
+  EXPECT_EQ(entries[0].path.filename().native(), "caf\xe9");
+}
+
+TEST(MapListing, OnlyAnExistingAbsoluteFolderCanBeListed) {
+  test_support::TempDir dir;
+  test_support::write_file(dir / "file", "x");
+  fs::create_directories(dir / "empty");
+  EXPECT_TRUE(listed(dir / "empty").empty());
+  for (const fs::path& folder : {fs::path("saves"), fs::path("./saves"), fs::path(""),
+                                 dir / "missing", dir / "file"}) {
+    auto entries = user_maps::list_maps(folder);
+    ASSERT_FALSE(entries) << folder;
+    EXPECT_EQ(entries.error().whole(), "Выберите существующую папку с картами.") << folder;
+  }
+}
+
+TEST(MapListing, WindowsRulesNeedADriveWithASeparatorOrAShare) {
+  for (const char* folder : {"saves", "C:", "C:saves", "/home/u/saves"}) {
+    auto entries = user_maps::list_maps(folder, platform::PathRules::windows);
+    ASSERT_FALSE(entries) << folder;
+    EXPECT_EQ(entries.error().whole(), "Выберите существующую папку с картами.") << folder;
+  }
+}
+
+}  // namespace
