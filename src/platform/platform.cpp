@@ -28,6 +28,7 @@ Platform windows_x64() {
       .java_runtime_links = false,
       .os_display_name = "Windows",
       .site_download_page = "/download/windows",
+      .wide_exit_codes = true,
   };
 }
 
@@ -56,6 +57,7 @@ Platform linux_x64() {
       .java_runtime_links = true,
       .os_display_name = "Linux",
       .site_download_page = "/download/linux",
+      .wide_exit_codes = false,
   };
 }
 

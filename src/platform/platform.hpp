@@ -60,6 +60,9 @@ struct Platform {
   std::string os_display_name;
   // Path of the site's page that offers the launcher for this system.
   std::string site_download_page;
+  // Whether a process's exit code is 32 bits wide, the codes with the
+  // highest bit set being the system's own status values (shown in hex).
+  bool wide_exit_codes;
 };
 
 Platform windows_x64();

@@ -1,10 +1,12 @@
 // The desktop routes of a running service without a site: the status reply,
-// the settings change, the session step of the job routes and the services
-// that are not available yet.
+// the settings change, the session step of the job routes, the play and
+// install starts, and the services that are not available yet.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "local_service.hpp"
 #include "server/state/activity_setters.hpp"
@@ -15,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using server_test::LocalService;
+using server_test::ServiceOptions;
 using test_support::RawResponse;
 
 constexpr std::string_view kNotAvailable =
@@ -186,9 +189,6 @@ TEST(JobRoutes, StartsThatAreNotAvailableYetLeaveTheStatusAlone) {
     std::string body;
   };
   const Case cases[] = {
-      {"/api/desktop/play", ""},
-      {"/api/desktop/install", ""},
-      {"/api/desktop/catalog/play", R"({"id":"orchid"})"},
       {"/api/desktop/catalog/install", R"({"id":"orchid"})"},
       {"/api/desktop/catalog/delete", R"(["orchid"])"},
       {"/api/desktop/maps/play", R"({"id":"world","version":"1.21.1"})"},
@@ -201,6 +201,43 @@ TEST(JobRoutes, StartsThatAreNotAvailableYetLeaveTheStatusAlone) {
     EXPECT_EQ(response.body, kNotAvailable) << test.path;
     EXPECT_EQ(activity_of(service), kIdle);
   }
+}
+
+// Waits until the job the route started has left its busy claim.
+std::string settled_activity(LocalService& service) {
+  for (int i = 0; i < 500; ++i) {
+    const std::string now = activity_of(service);
+    if (now.find(R"("state":"starting")") == std::string::npos &&
+        now.find(R"("state":"installing")") == std::string::npos) {
+      return now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return activity_of(service);
+}
+
+TEST(JobRoutes, PlayAndInstallAskForASignedInPlayerAndStartTheirJobs) {
+  LocalService service(ServiceOptions{}.without_managed_folder());
+  const std::string token = session_token(service);
+  for (const char* path : {"/api/desktop/play", "/api/desktop/install", "/api/desktop/catalog/play"}) {
+    EXPECT_EQ(service.desktop_post(path, R"({"id":"orchid"})").status, 401) << path;
+  }
+  // Without a site and an archive there is nothing to install from.
+  const RawResponse install = service.desktop_post("/api/desktop/install", "{}", LocalService::session(token));
+  EXPECT_EQ(install.status, 400);
+  EXPECT_EQ(install.body, R"({"error":"Сайт со сборками недоступен."})");
+  EXPECT_EQ(activity_of(service), kIdle);
+
+  const RawResponse play = service.desktop_post("/api/desktop/play", "{}", LocalService::session(token));
+  EXPECT_EQ(play.status, 200);
+  EXPECT_EQ(play.body, "{}");
+  EXPECT_EQ(settled_activity(service),
+            R"({"message":"Сначала установите сборку.","progress":0,"state":"error"})");
+
+  const RawResponse catalog =
+      service.desktop_post("/api/desktop/catalog/play", R"({"id":"orchid"})", LocalService::session(token));
+  EXPECT_EQ(catalog.status, 200);
+  EXPECT_NE(settled_activity(service).find(R"("state":"error")"), std::string::npos);
 }
 
 TEST(WithoutSite, TheCatalogIsEmptyAndTheProfileUnavailable) {

@@ -216,8 +216,8 @@ TEST_F(WithSite, JobRoutesAskTheSiteWhoIsSignedIn) {
   EXPECT_EQ(service_.desktop_post("/api/desktop/play", "").status, 401);
   const RawResponse started =
       service_.desktop_post("/api/desktop/play", "", LocalService::session(token));
-  EXPECT_EQ(started.status, 400);
-  EXPECT_EQ(started.body, R"({"error":"Это действие пока недоступно в этой версии лаунчера."})");
+  EXPECT_EQ(started.status, 200);
+  EXPECT_EQ(started.body, "{}");
 
   site_.script("GET", "/api/session", FakeReply::json(502, "{}"));
   const RawResponse unchecked =

@@ -1,0 +1,35 @@
+#pragma once
+// One launch in progress, as its steps see it, and the steps themselves. A
+// step that fails stops the launch; the steps from the start of the game on
+// never fail and record the outcome instead.
+
+#include <optional>
+
+#include "game/launch.hpp"
+#include "platform/app_error.hpp"
+#include "platform/process.hpp"
+#include "server/jobs/launch/launch_input.hpp"
+#include "server/jobs/launch/launch_plan.hpp"
+
+namespace server {
+
+struct LaunchRun {
+  LaunchInput input;
+  const LaunchServices& services;
+  std::optional<game::LaunchedGame> game = std::nullopt;
+  // Read once, when the in-game presence is due; the main-menu one follows it.
+  bool presence_sent = false;
+  std::optional<Result<platform::ExitStatus>> exit = std::nullopt;
+};
+
+Status version_step(LaunchRun& run);
+Status skin_loader_step(LaunchRun& run);
+Status textures_step(LaunchRun& run);
+Status start_step(LaunchRun& run);
+Status running_step(LaunchRun& run);
+Status game_presence_step(LaunchRun& run);
+Status wait_step(LaunchRun& run);
+Status idle_presence_step(LaunchRun& run);
+Status final_status_step(LaunchRun& run);
+
+}  // namespace server
