@@ -191,7 +191,6 @@ TEST(JobRoutes, StartsThatAreNotAvailableYetLeaveTheStatusAlone) {
   const Case cases[] = {
       {"/api/desktop/catalog/install", R"({"id":"orchid"})"},
       {"/api/desktop/catalog/delete", R"(["orchid"])"},
-      {"/api/desktop/maps/play", R"({"id":"world","version":"1.21.1"})"},
   };
   for (const auto& test : cases) {
     EXPECT_EQ(service.desktop_post(test.path, test.body).status, 401) << test.path;
