@@ -49,7 +49,9 @@ TEST(MapFolderView, WithoutMapsJsonNothingIsChosenAndTheVersionsAreOffered) {
   }
   {
     LocalService service(server_test::ServiceOptions().without_managed_folder());
-    const fs::path minecraft = service.state().settings.copy().minecraft;
+    // Not the user's own Minecraft folder, which is the default here.
+    const fs::path minecraft = service.data_dir() / "minecraft";
+    service.state().settings.with([&](settings::Settings& settings) { settings.minecraft = minecraft; });
     install_version(minecraft, "1.20.1");
     install_version(minecraft, "1.7.10");
     EXPECT_EQ(service.desktop_get("/api/desktop/maps").body,

@@ -42,6 +42,10 @@ void install_version(const fs::path& minecraft, const std::string& id) {
 class MapPlay {
  public:
   explicit MapPlay(ServiceOptions options = {}) : service_(std::move(options)) {
+    // Without a managed folder the default Minecraft folder is the user's
+    // own; the test keeps to its data folder.
+    service_.state().settings.with(
+        [&](settings::Settings& settings) { settings.minecraft = service_.data_dir() / "minecraft"; });
     write_file(world() / "level.dat", "level");
     write_file(world() / "region" / "r.0.0.mca", "chunks");
     write_preferences(R"({"folder":)" + storage::JsonValue(maps_.path().string()).dump() +
