@@ -18,58 +18,21 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "pack/build_unpack.hpp"
-#include "platform/process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr std::uint64_t kKiB = 1024;
-constexpr std::uint64_t kMiB = 1024 * kKiB;
-
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 31;
-  x *= 0xBF58476D1CE4E5B9ull;
-  x ^= x >> 29;
-  x *= 0x94D049BB133111EBull;
-  return x ^ (x >> 32);
-}
-
-// A size in [low, high], skewed towards low as real files are, the same on
-// every run.
-std::uint64_t spread(std::size_t index, std::uint64_t low, std::uint64_t high) {
-  const double u = static_cast<double>(mix(index * 0x9E3779B97F4A7C15ull + 7) % 1'000'000) / 1e6;
-  return low + static_cast<std::uint64_t>(static_cast<double>(high - low) * u * u);
-}
-
-enum class Content { random, sectors, text };
-
-// Jars and packs are compressed already (random); region files are sectors
-// of compressed chunks with zero padding; configs and scripts are text.
-std::string make_content(std::uint64_t size, Content content, std::uint64_t seed) {
-  std::string out(size, '\0');
-  static constexpr std::string_view words[] = {"enabled=true\n", "# comment line\n", "speed: 1.5\n",
-                                               "recipe {\n", "  item = \"minecraft:stone\"\n", "}\n"};
-  std::uint64_t state = mix(seed + 1);
-  for (std::uint64_t at = 0; at < size;) {
-    state = mix(state);
-    if (content == Content::text) {
-      const auto word = words[state % std::size(words)];
-      const auto n = std::min<std::uint64_t>(word.size(), size - at);
-      out.replace(at, n, word.substr(0, n));
-      at += n;
-      continue;
-    }
-    const bool padding = content == Content::sectors && (at / 4096) % 5 >= 3;
-    const auto n = std::min<std::uint64_t>(8, size - at);
-    if (!padding) std::memcpy(out.data() + at, &state, n);
-    at += n;
-  }
-  return out;
-}
+using bench::Content;
+using bench::kKiB;
+using bench::kMiB;
+using bench::make_content;
+using bench::quoted;
+using bench::run_shell;
+using bench::seconds_of;
+using bench::spread;
 
 struct PlannedFile {
   std::string name;
@@ -134,30 +97,10 @@ class SilentReporter final : public pack::UnpackReporter {
   void report(std::string_view, std::uint8_t) override {}
 };
 
-void run_shell(const std::string& script) {
-  auto child = platform::ChildProcess::start(
-      {.program = "/bin/sh", .arguments = {"-c", script}, .working_folder = fs::current_path()});
-  if (!child) throw std::runtime_error("cannot start /bin/sh: " + child.error().whole());
-  auto ended = child->wait();
-  if (!ended || !ended->success()) throw std::runtime_error("failed: " + script);
-}
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
-template <class F>
-double seconds_of(F&& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  double scale = 1.0;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--scale") scale = std::atof(argv[i + 1]);
-  }
+  const double scale = bench::scale_argument(argc, argv);
   test_support::TempDir dir;
   const auto files = modded_map(scale);
   std::printf("generating the archive ...\n");

@@ -7,6 +7,16 @@
 
 namespace platform::detail {
 
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int Descriptor::close() {
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  return closed;
+}
+
 std::expected<void, std::error_code> write_all_to(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = ::write(fd, bytes.data(), bytes.size());

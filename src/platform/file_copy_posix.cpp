@@ -15,26 +15,7 @@ namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now, for a caller that needs to know whether the close worked
-  // (the last writes of some file systems fail only here).
-  int close() {
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    return closed;
-  }
-
- private:
-  int fd_;
-};
+using detail::Descriptor;
 
 // The kernel's copy cannot serve this pair of files (another file system on
 // an older kernel, a file system without support): the caller copies by hand.

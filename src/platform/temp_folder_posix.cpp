@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/descriptor_io.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
 
@@ -18,20 +19,7 @@ namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
-// A descriptor closed when the value is dropped.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using detail::Descriptor;
 
 // Opens the folder `name` in `parent` only when it is a folder itself: a
 // link in its place fails instead of being followed.
