@@ -26,12 +26,14 @@ std::expected<void, std::error_code> create_private_folder(const std::filesystem
 inline constexpr unsigned kPublicFileMode = 0644;
 inline constexpr unsigned kSecretFileMode = 0600;
 
-// A new file named ".tmp" and six random letters or digits in a folder. It is
-// deleted when dropped unless it was renamed over its target.
+// A new file named `prefix` (".tmp" unless given) and six random letters or
+// digits in a folder, with exactly `mode` whatever the umask. It is deleted
+// when dropped unless it was renamed over its target.
 class TempFile {
  public:
   static std::expected<TempFile, std::error_code> create_in(const std::filesystem::path& folder,
-                                                            unsigned mode = kPublicFileMode);
+                                                            unsigned mode = kPublicFileMode,
+                                                            std::string_view prefix = ".tmp");
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
   TempFile(const TempFile&) = delete;

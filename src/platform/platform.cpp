@@ -27,6 +27,8 @@ Platform windows_x64() {
       .java_runtime_platform = "windows-x64",
       .java_runtime_links = false,
       .os_display_name = "Windows",
+      .release_platform = "windows-x64",
+      .executable_suffix = ".exe",
   };
 }
 
@@ -54,6 +56,8 @@ Platform linux_x64() {
       .java_runtime_platform = "linux",
       .java_runtime_links = true,
       .os_display_name = "Linux",
+      .release_platform = "linux-x64",
+      .executable_suffix = "",
   };
 }
 

@@ -58,6 +58,10 @@ struct Platform {
   bool java_runtime_links;
   // The system's name in texts shown to the user.
   std::string os_display_name;
+  // The launcher release built for this system: its tag in the release URLs
+  // and the signed release message, and the ending of its executable's name.
+  std::string release_platform;
+  std::string executable_suffix;
 };
 
 Platform windows_x64();
