@@ -8,7 +8,7 @@
 #include "main/launcher_window_setup.hpp"
 #include "main/update_threads.hpp"
 #include "platform/version.hpp"
-#include "server/request_loop.hpp"
+#include "server/routes/request_loop.hpp"
 #include "update/self_update.hpp"
 
 namespace main {
@@ -41,7 +41,9 @@ int run_mode(const Mode& mode, std::span<const std::string> arguments,
   const auto report = [&](const AppError& error) {
     return report_failure(error, arguments, options.show_message_box);
   };
-  const auto result_code = [&](const Status& status) { return status ? 0 : report(status.error()); };
+  const auto result_code = [&](const Status& status) {
+    return status ? 0 : report(status.error());
+  };
   return std::visit(
       [&](const auto& chosen) -> int {
         using Chosen = std::decay_t<decltype(chosen)>;
@@ -56,8 +58,8 @@ int run_mode(const Mode& mode, std::span<const std::string> arguments,
           update::finish_launcher_release(chosen.folder, options.update);
           return 0;
         } else if constexpr (std::is_same_v<Chosen, ApplyRelease>) {
-          return result_code(update::apply_launcher_release(chosen.launcher_process_id,
-                                                            chosen.open, options.update));
+          return result_code(update::apply_launcher_release(chosen.launcher_process_id, chosen.open,
+                                                            options.update));
         } else {
           if (chosen.finish_in_background) {
             // A thread that cannot start leaves the folder for a later update to remove.

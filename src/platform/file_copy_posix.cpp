@@ -33,10 +33,7 @@ Status copy_file_into(const std::filesystem::path& source, TempFile& target) {
       return std::unexpected(AppError::from_errno(errno));
     }
     if (got == 0) return {};
-    if (auto put = target.write(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
-        !put) {
-      return std::unexpected(AppError::system(put.error()));
-    }
+    TRY(target.write(std::string_view(buffer.get(), static_cast<std::size_t>(got))));
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <expected>
 
+#include "platform/app_error.hpp"
+
 namespace platform {
 
 // Reads a whole file. A missing file or folder on its path gives
@@ -28,23 +30,24 @@ inline constexpr unsigned kSecretFileMode = 0600;
 
 // A new file named `prefix` (".tmp" unless given) and six random letters or
 // digits in a folder, with exactly `mode` whatever the umask. It is deleted
-// when dropped unless it was renamed over its target.
+// when dropped unless it was renamed over its target. Its errors are the
+// plain system errors; callers add what the file was for.
 class TempFile {
  public:
-  static std::expected<TempFile, std::error_code> create_in(const std::filesystem::path& folder,
-                                                            unsigned mode = kPublicFileMode,
-                                                            std::string_view prefix = ".tmp");
+  static Result<TempFile> create_in(const std::filesystem::path& folder,
+                                    unsigned mode = kPublicFileMode,
+                                    std::string_view prefix = ".tmp");
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
   TempFile(const TempFile&) = delete;
   ~TempFile();
 
   const std::filesystem::path& path() const { return path_; }
-  std::expected<void, std::error_code> write(std::string_view bytes);
+  Status write(std::string_view bytes);
   // Flushes the file's contents to the storage device.
-  std::expected<void, std::error_code> flush();
+  Status flush();
   // Renames the file over `target`, replacing it in one step.
-  std::expected<void, std::error_code> commit(const std::filesystem::path& target);
+  Status commit(const std::filesystem::path& target);
 
  private:
   TempFile(std::filesystem::path path, int descriptor) : path_(std::move(path)), fd_(descriptor) {}

@@ -11,9 +11,6 @@
 
 namespace platform {
 
-// The number of the calling process.
-std::uint32_t current_process_id();
-
 class ProcessWatch {
  public:
   // Fails with the system's error when no such process exists.

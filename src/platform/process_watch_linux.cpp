@@ -10,8 +10,6 @@
 
 namespace platform {
 
-std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
-
 Result<ProcessWatch> ProcessWatch::open(std::uint32_t process_id) {
   // 0 and numbers past the largest pid would name process groups or nothing.
   if (process_id == 0 || process_id > static_cast<std::uint32_t>(INT_MAX)) {

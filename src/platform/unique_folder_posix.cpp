@@ -13,7 +13,8 @@ Result<std::filesystem::path> create_unique_private_folder(const std::filesystem
                                                            std::string_view prefix) {
   // A hundred taken names in a row means something else is wrong.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path folder = parent / (std::string(prefix) + TRY(random_alphanumeric(6)));
+    const std::filesystem::path folder =
+        parent / (std::string(prefix) + TRY(random_alphanumeric(6)));
     if (::mkdir(folder.c_str(), 0700) == 0) {
       // The umask may only have narrowed it; this says exactly what it is.
       if (::chmod(folder.c_str(), 0700) != 0) {

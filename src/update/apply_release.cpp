@@ -41,7 +41,8 @@ Result<std::filesystem::path> running_launcher_path(const platform::ProcessWatch
 
 // The helper replaces only a file identical to itself: another process's
 // number would otherwise make it overwrite an unrelated program.
-Status require_same_bytes(const std::filesystem::path& helper, const std::filesystem::path& target) {
+Status require_same_bytes(const std::filesystem::path& helper,
+                          const std::filesystem::path& target) {
   const std::string own = TRY(platform::system_result(platform::read_whole_file(helper)));
   const std::string running = TRY(platform::system_result(platform::read_whole_file(target)));
   if (own != running) return fail(std::string(text::kTargetDiffers));

@@ -33,7 +33,8 @@ Result<std::vector<std::uint8_t>> decode_hex(std::string_view text) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(text.size() / 2);
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    bytes.push_back(static_cast<std::uint8_t>(digit_value(text[i]) * 16 + digit_value(text[i + 1])));
+    bytes.push_back(
+        static_cast<std::uint8_t>(digit_value(text[i]) * 16 + digit_value(text[i + 1])));
   }
   return bytes;
 }

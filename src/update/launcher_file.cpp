@@ -2,7 +2,6 @@
 
 #include "platform/file_copy.hpp"
 #include "platform/process.hpp"
-#include "platform/system_result.hpp"
 #include "update/release_file.hpp"
 #include "update/update_texts.hpp"
 
@@ -15,11 +14,11 @@ Status install_launcher_file(const std::filesystem::path& source,
   if (folder.empty()) return fail(std::string(text::kTargetHasNoFolder));
   // The copy takes the target's mode, so an executable launcher stays one.
   const unsigned mode = TRY(platform::file_mode(target));
-  auto copy = TRY(platform::system_result(platform::TempFile::create_in(folder, mode, ".torvish-")));
+  auto copy = TRY(platform::TempFile::create_in(folder, mode, ".torvish-"));
   TRY(platform::copy_file_into(source, copy));
-  TRY(platform::system_result(copy.flush()));
+  TRY(copy.flush());
   if (release) TRY(verify_release_file(copy.path(), *release));
-  TRY(platform::system_result(copy.commit(target)));
+  TRY(copy.commit(target));
   // The file is in place already; a folder that cannot be flushed only
   // leaves the rename to the system's own write-back.
   (void)platform::flush_folder(folder);

@@ -4,7 +4,6 @@
 
 #include "cloud/streamed_file.hpp"
 #include "platform/file_copy.hpp"
-#include "platform/system_result.hpp"
 #include "platform/unique_folder.hpp"
 #include "update/release_file.hpp"
 #include "update/staging_names.hpp"
@@ -30,8 +29,8 @@ std::string release_url(const UpdateConfig& config, std::string_view file) {
 Result<std::optional<Manifest>> fetch_manifest(const UpdateConfig& config) {
   const cloud::HttpClient client =
       cloud::http_agent_with_timeout(config.manifest_timeout_seconds, config.http);
-  auto reply = TRY(client.fetch(cloud::HttpRequest::get(release_url(config, kManifestFile)),
-                                kManifestLimit));
+  auto reply = TRY(
+      client.fetch(cloud::HttpRequest::get(release_url(config, kManifestFile)), kManifestLimit));
   if (reply.head.status != 200) return std::nullopt;
   std::string body = TRY(std::move(reply.body));
   Release release = TRY(deserialize_release(body));
@@ -43,7 +42,7 @@ Result<std::optional<Manifest>> fetch_manifest(const UpdateConfig& config) {
 Status probe_launcher_folder(const std::filesystem::path& launcher) {
   const std::filesystem::path folder = launcher.parent_path();
   if (folder.empty()) return fail(std::string(text::kNoLauncherFolder));
-  TRY(platform::system_result(platform::TempFile::create_in(folder)));
+  TRY(platform::TempFile::create_in(folder));
   return {};
 }
 
@@ -53,11 +52,12 @@ Status download_release(const UpdateConfig& config, const Release& release,
                         const std::filesystem::path& folder) {
   const cloud::HttpClient client =
       cloud::http_agent_with_timeout(config.download_timeout_seconds, config.http);
-  cloud::StreamedFile file({.folder = folder,
-                            .digest = platform::DigestKind::sha256,
-                            .byte_limit = release.bytes,
-                            .over_limit = AppError::message(std::string(text::kUnexpectedUpdateSize)),
-                            .on_received = {}});
+  cloud::StreamedFile file(
+      {.folder = folder,
+       .digest = platform::DigestKind::sha256,
+       .byte_limit = release.bytes,
+       .over_limit = AppError::message(std::string(text::kUnexpectedUpdateSize)),
+       .on_received = {}});
   const std::string name = release.sha256 + config.platform.executable_suffix;
   auto streamed = TRY(client.stream(cloud::HttpRequest::get(release_url(config, name)), file));
   if (streamed.head.status != 200) return fail(std::string(text::kDownloadFailed));
@@ -70,19 +70,18 @@ Status download_release(const UpdateConfig& config, const Release& release,
 
 // A new file in the staging folder with exactly these bytes, flushed.
 Status write_staged_file(const std::filesystem::path& target, std::string_view bytes) {
-  auto file = TRY(platform::system_result(platform::TempFile::create_in(target.parent_path())));
-  TRY(platform::system_result(file.write(bytes)));
-  TRY(platform::system_result(file.flush()));
-  return platform::system_result(file.commit(target));
+  auto file = TRY(platform::TempFile::create_in(target.parent_path()));
+  TRY(file.write(bytes));
+  TRY(file.flush());
+  return file.commit(target);
 }
 
 // The helper: a byte copy of the running launcher, executable by its owner only.
 Status copy_helper(const std::filesystem::path& launcher, const std::filesystem::path& target) {
-  auto file = TRY(platform::system_result(
-      platform::TempFile::create_in(target.parent_path(), kHelperMode)));
+  auto file = TRY(platform::TempFile::create_in(target.parent_path(), kHelperMode));
   TRY(platform::copy_file_into(launcher, file));
-  TRY(platform::system_result(file.flush()));
-  return platform::system_result(file.commit(target));
+  TRY(file.flush());
+  return file.commit(target);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "update/release_signature.hpp"
 
+#include <fmt/format.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <array>
-
-#include <fmt/format.h>
 
 #include "platform/digest.hpp"
 #include "update/hex_bytes.hpp"

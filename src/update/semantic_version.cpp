@@ -1,9 +1,9 @@
 #include "update/semantic_version.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
-
-#include <fmt/format.h>
 
 namespace update {
 
@@ -121,7 +121,8 @@ std::string to_string(const SemanticVersion& version) {
 }
 
 std::strong_ordering release_order(const SemanticVersion& a, const SemanticVersion& b) {
-  if (const auto order = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
+  if (const auto order =
+          std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
       order != 0) {
     return order;
   }

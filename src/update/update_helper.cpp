@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/process.hpp"
-#include "platform/process_watch.hpp"
+#include "platform/system.hpp"
 #include "update/release_check.hpp"
 #include "update/staging_names.hpp"
 #include "update/update_texts.hpp"
@@ -28,7 +28,8 @@ Result<platform::ChildProcess> start_helper(const StagedRelease& release) {
 // helper that confirms and ends between two looks still counts as confirmed.
 Status await_confirmation(platform::ChildProcess& helper, const StagedRelease& release,
                           const UpdateConfig& config) {
-  const platform::MonotonicInstant deadline = config.clock->monotonic_now() + config.helper_deadline;
+  const platform::MonotonicInstant deadline =
+      config.clock->monotonic_now() + config.helper_deadline;
   for (;;) {
     if (config.clock->monotonic_now() >= deadline) {
       (void)helper.kill();

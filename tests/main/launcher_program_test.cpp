@@ -1,11 +1,13 @@
-#include <filesystem>
-#include <string>
-#include <vector>
+#include "main/launcher_program.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "main/launcher_program.hpp"
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/version.hpp"
 
 namespace {
 
@@ -22,7 +24,7 @@ struct ModeCase {
 // show no box, whatever their result.
 TEST(LauncherProgram, ModesEndWithTheirResultWithoutStartingTheLauncher) {
   const std::vector<ModeCase> cases = {
-      {{"--version", "extra"}, 0, "0.2.17\n"},
+      {{"--version", "extra"}, 0, std::string(platform::kLauncherVersion) + "\n"},
       {{"--serve"}, 1, "Тестовый HTTP-режим доступен в отладочной сборке.\n"},
       {{"--apply-launcher-release"}, 1, "Не указан процесс лаунчера.\n"},
       {{"--apply-launcher-release", "12a"}, 1, "invalid digit found in string\n"},
@@ -46,7 +48,7 @@ TEST(LauncherProgram, TheShippedLauncherTellsItsVersion) {
   LauncherHome home(main_test::free_local_port());
   const auto run = home.run(main_test::shipped_program(), {"--version"});
   EXPECT_EQ(run.status.exit_code, 0);
-  EXPECT_EQ(run.output, "0.2.17\n");
+  EXPECT_EQ(run.output, std::string(platform::kLauncherVersion) + "\n");
   EXPECT_FALSE(fs::exists(home.data_dir()));
 }
 

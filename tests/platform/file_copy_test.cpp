@@ -1,13 +1,11 @@
 #include "platform/file_copy.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "platform/system_result.hpp"
 #include "platform/unique_folder.hpp"
 #include "support/temp_dir.hpp"
 

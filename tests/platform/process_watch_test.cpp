@@ -1,9 +1,9 @@
 #include "platform/process_watch.hpp"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "platform/process.hpp"
 #include "support/temp_dir.hpp"

@@ -1,10 +1,9 @@
 #include "support/release_signing.hpp"
 
+#include <fmt/format.h>
 #include <sodium.h>
 
 #include <stdexcept>
-
-#include <fmt/format.h>
 
 #include "platform/digest.hpp"
 

@@ -32,7 +32,8 @@ std::string release_message(std::string_view release_platform, std::string_view 
 
 // A manifest whose signature covers exactly its own members.
 std::string signed_manifest(const ReleaseKey& key, std::string_view version,
-                            std::string_view executable, std::string_view release_platform = "linux-x64");
+                            std::string_view executable,
+                            std::string_view release_platform = "linux-x64");
 
 // An executable of at least `bytes` bytes: a shell script that writes its
 // arguments, one a line, to the file beside it named after it plus ".args".

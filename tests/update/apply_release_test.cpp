@@ -1,5 +1,6 @@
 #include "update/apply_release.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -10,10 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "platform/process.hpp"
-#include "platform/process_watch.hpp"
+#include "platform/system.hpp"
 #include "support/release_signing.hpp"
 #include "support/temp_dir.hpp"
 
@@ -74,8 +73,9 @@ class ApplyRelease : public testing::Test {
 
   // Runs the helper for the running launcher; once `ready` appears, `on_ready`
   // runs and the launcher is ended, as the real one exits on the confirmation.
-  Status apply(bool open, const std::function<void()>& on_ready = [] {},
-               const update::UpdateConfig& settings = {}) {
+  Status apply(
+      bool open, const std::function<void()>& on_ready = [] {},
+      const update::UpdateConfig& settings = {}) {
     platform::ChildProcess launcher = start_launcher(target());
     const update::UpdateConfig used = settings.own_executable.empty() ? config() : settings;
     auto helper_run = std::async(std::launch::async, [&] {
@@ -137,7 +137,9 @@ TEST_F(ApplyRelease, RefusesBeforeConfirmingWhenTheStagedReleaseIsNotTheSignedOn
        },
        "signature error: Verification equation was not satisfied"},
       {"release file changed",
-       [&] { test_support::write_file(folder() / "launcher.exe", std::string(release_.size(), 'x')); },
+       [&] {
+         test_support::write_file(folder() / "launcher.exe", std::string(release_.size(), 'x'));
+       },
        "update checksum mismatch"},
       {"release file longer",
        [&] { test_support::write_file(folder() / "launcher.exe", release_ + "x"); },
@@ -168,7 +170,8 @@ TEST_F(ApplyRelease, AFolderOutsideTheTemporaryFolderOrWronglyNamedIsRefusedBefo
     fs::copy_file(target(), folder / "apply.exe");
     update::UpdateConfig settings = config();
     settings.own_executable = folder / "apply.exe";
-    const auto applied = update::apply_launcher_release(platform::current_process_id(), false, settings);
+    const auto applied =
+        update::apply_launcher_release(platform::current_process_id(), false, settings);
     ASSERT_FALSE(applied) << folder;
     EXPECT_EQ(applied.error().whole(), "invalid launcher update directory") << folder;
   }
@@ -178,7 +181,8 @@ TEST_F(ApplyRelease, AProcessOtherThanTheLauncherItWasCopiedFromIsNotTouched) {
   // Another program is running: its file differs from the helper.
   platform::ChildProcess other =
       platform::ChildProcess::start({.program = "/bin/sleep", .arguments = {"60"}}).value();
-  auto applied = update::apply_launcher_release(static_cast<std::uint32_t>(other.id()), false, config());
+  auto applied =
+      update::apply_launcher_release(static_cast<std::uint32_t>(other.id()), false, config());
   (void)other.kill();
   (void)other.wait();
   ASSERT_FALSE(applied);

@@ -1,10 +1,10 @@
 #include "update/finish_release.hpp"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
 #include "update/release_dir.hpp"
@@ -51,10 +51,10 @@ TEST_F(FinishRelease, AFolderWithAnotherFileLosesOnlyTheFourFiles) {
 TEST_F(FinishRelease, FoldersThatAreNoStagingFolderAreLeftAlone) {
   fs::create_directories(temp_ / "nested");
   const fs::path refused[] = {
-      elsewhere_ / "torvish-release-Ab12Cd",     // outside the temporary folder
-      temp_ / "nested" / "torvish-release-x",    // not directly in it
-      temp_ / "torvish-releasX-Ab12Cd",          // wrong prefix
-      temp_ / "torvish-release",                 // the prefix cut short
+      elsewhere_ / "torvish-release-Ab12Cd",   // outside the temporary folder
+      temp_ / "nested" / "torvish-release-x",  // not directly in it
+      temp_ / "torvish-releasX-Ab12Cd",        // wrong prefix
+      temp_ / "torvish-release",               // the prefix cut short
   };
   for (const auto& folder : refused) {
     fill(folder);
@@ -85,7 +85,8 @@ TEST(ReleaseDir, GivesTheCanonicalFolder) {
 
   const auto missing = update::check_release_dir(temp / "torvish-release-None", temp.path());
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().whole(), std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_EQ(missing.error().whole(),
+            std::make_error_code(std::errc::no_such_file_or_directory).message());
   const auto not_utf8 = update::check_release_dir(temp / "torvish-release-\xff", temp.path());
   EXPECT_FALSE(not_utf8);
 }

@@ -1,12 +1,11 @@
 #include "update/release_check.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/digest.hpp"
 #include "support/fake_release_site.hpp"
@@ -49,7 +48,8 @@ class ReleaseCheck : public testing::Test {
   }
 
   std::size_t executable_requests() {
-    return site_.server().requests().size() - site_.server().requests_to(site_.manifest_path()).size();
+    return site_.server().requests().size() -
+           site_.server().requests_to(site_.manifest_path()).size();
   }
 
   static constexpr std::string_view kOldLauncher = "#!/bin/sh\n# the running launcher\n";
@@ -82,7 +82,8 @@ TEST_F(ReleaseCheck, StagesTheVerifiedReleaseWithTheManifestAsSentAndTheHelper) 
   EXPECT_EQ(test_support::read_file(folder / "apply.exe"), kOldLauncher);
   EXPECT_EQ(mode_of(folder / "apply.exe"), 0700u);
   // The probe file beside the launcher is gone again.
-  EXPECT_EQ(test_support::list_names(install_.path()), std::vector<std::string>{"torvish-launcher"});
+  EXPECT_EQ(test_support::list_names(install_.path()),
+            std::vector<std::string>{"torvish-launcher"});
 
   for (const auto& request : site_.server().requests()) {
     EXPECT_EQ(request.header("User-Agent"), "TorvishLauncher/0.2.17") << request.path;
@@ -163,7 +164,8 @@ TEST_F(ReleaseCheck, AReleaseThatIsNotTheSignedOneIsRefusedAndItsFolderRemoved) 
       {"a megabyte long", body(executable + std::string(kMegabyte, 'n')), "unexpected update size"},
       {"other bytes", body(std::string(executable.size(), 'o')), "update checksum mismatch"},
       {"not found", FakeReply::json(404, "{}"), "update download failed"},
-      {"redirected", FakeReply::redirect(302, "https://torvish.example/x"), "update download failed"},
+      {"redirected", FakeReply::redirect(302, "https://torvish.example/x"),
+       "update download failed"},
   };
   for (const auto& c : cases) {
     site_.serve_executable(sha256, c.reply);

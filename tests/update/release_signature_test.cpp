@@ -1,13 +1,12 @@
 #include "update/release_signature.hpp"
 
+#include <gtest/gtest.h>
 #include <sodium.h>
 
 #include <array>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/digest.hpp"
 #include "support/release_signing.hpp"
@@ -29,8 +28,8 @@ Release signed_release(const ReleaseKey& key, std::uint64_t bytes, std::string s
                   .bytes = bytes,
                   .sha256 = std::move(sha256),
                   .signature = {}};
-  release.signature = key.sign_hex(
-      test_support::release_message(kPlatform, version, bytes, release.sha256));
+  release.signature =
+      key.sign_hex(test_support::release_message(kPlatform, version, bytes, release.sha256));
   return release;
 }
 
@@ -64,12 +63,15 @@ TEST(ReleaseSignature, ChecksSizeDigestFormAndSignatureInThatOrder) {
   const std::vector<Case> cases = {
       {"smallest size", [&] { return signed_release(key, 4096, kDigest); }, {}},
       {"largest size", [&] { return signed_release(key, 67108864, kDigest); }, {}},
-      {"one byte too small", [&] { return signed_release(key, 4095, kDigest); },
+      {"one byte too small",
+       [&] { return signed_release(key, 4095, kDigest); },
        {"invalid release size"}},
-      {"one byte too large", [&] { return signed_release(key, 67108865, kDigest); },
+      {"one byte too large",
+       [&] { return signed_release(key, 67108865, kDigest); },
        {"invalid release size"}},
       {"upper-case digest under a valid signature",
-       [&] { return signed_release(key, 4096, upper(kDigest)); }, {"invalid release hash"}},
+       [&] { return signed_release(key, 4096, upper(kDigest)); },
+       {"invalid release hash"}},
       {"63-digit digest before the signature is decoded",
        [&] {
          Release release = signed_release(key, 4096, kDigest.substr(1));
@@ -84,13 +86,18 @@ TEST(ReleaseSignature, ChecksSizeDigestFormAndSignatureInThatOrder) {
          return release;
        },
        {"invalid release hash"}},
-      {"upper-case signature", [&] { return with_signature(upper(signed_release(key, 4096, kDigest).signature)); }, {}},
+      {"upper-case signature",
+       [&] { return with_signature(upper(signed_release(key, 4096, kDigest).signature)); },
+       {}},
       {"odd signature length", [&] { return with_signature("abc"); }, {"Odd number of digits"}},
-      {"bad signature character", [&] { return with_signature("00g0"); },
+      {"bad signature character",
+       [&] { return with_signature("00g0"); },
        {"Invalid character 'g' at position 2"}},
-      {"63-byte signature", [&] { return with_signature(std::string(126, '0')); },
+      {"63-byte signature",
+       [&] { return with_signature(std::string(126, '0')); },
        {"signature error"}},
-      {"signature over CRLF lines", [&] { return signed_over(crlf); },
+      {"signature over CRLF lines",
+       [&] { return signed_over(crlf); },
        {"signature error", "Verification equation was not satisfied"}},
       {"signature without the final line feed",
        [&] { return signed_over(lines.substr(0, lines.size() - 1)); },
@@ -162,8 +169,9 @@ TEST(ReleaseSignature, TheBuiltInKeyIsAValidKeyInItsStoredForm) {
   const auto verified = update::verify_release_signature(
       signed_release(ReleaseKey::generate(), 4096, kDigest), kPlatform);
   ASSERT_FALSE(verified);
-  EXPECT_EQ(verified.error().chain(),
-            (std::vector<std::string>{"signature error", "Verification equation was not satisfied"}));
+  EXPECT_EQ(
+      verified.error().chain(),
+      (std::vector<std::string>{"signature error", "Verification equation was not satisfied"}));
 }
 
 TEST(Ed25519, TheTestVectorsOfRfc8032Verify) {
@@ -174,11 +182,14 @@ TEST(Ed25519, TheTestVectorsOfRfc8032Verify) {
   };
   const Vector vectors[] = {
       {"d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
-       "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
+       "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf"
+       "9b46bd25bf5f0595bbe24655141438e7a100b"},
       {"3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
-       "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
+       "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f"
+       "11d8c387b2eaeb4302aeeb00d291612bb0c00"},
       {"fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025", "af82",
-       "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a"},
+       "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984"
+       "dc6594a7c15e9716ed28dc027beceea1ec40a"},
   };
   for (const auto& v : vectors) {
     const auto key = bytes_of(v.public_key);
@@ -249,9 +260,10 @@ TEST_F(StrictEd25519, AnSAtOrAboveTheGroupOrderIsRefused) {
   auto signature = bytes_of(signature_hex);
   ASSERT_TRUE(update::verify_ed25519(key_.public_key, kMessage, signature));
   // S + L is the same scalar modulo L: a verifier that reduces S accepts it.
-  const std::array<std::uint8_t, 32> order = {
-      0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7, 0xa2, 0xde, 0xf9, 0xde, 0x14,
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10};
+  const std::array<std::uint8_t, 32> order = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58,
+                                              0xd6, 0x9c, 0xf7, 0xa2, 0xde, 0xf9, 0xde, 0x14,
+                                              0,    0,    0,    0,    0,    0,    0,    0,
+                                              0,    0,    0,    0,    0,    0,    0,    0x10};
   unsigned carry = 0;
   for (std::size_t i = 0; i < 32; ++i) {
     const unsigned sum = signature[32 + i] + order[i] + carry;

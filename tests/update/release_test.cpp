@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "update/release_file.hpp"
 #include "platform/digest.hpp"
 #include "support/temp_dir.hpp"
+#include "update/release_file.hpp"
 
 namespace {
 
@@ -56,10 +56,11 @@ TEST(ReleaseManifest, TheRunningVersionIsTheBuiltInOne) {
 TEST(ReleaseFile, TheFileMustHaveTheManifestsSizeAndDigest) {
   test_support::TempDir dir;
   const std::string content(4096, 'r');
-  const update::Release release{.version = {},
-                                .bytes = content.size(),
-                                .sha256 = platform::hex_digest(platform::DigestKind::sha256, content),
-                                .signature = {}};
+  const update::Release release{
+      .version = {},
+      .bytes = content.size(),
+      .sha256 = platform::hex_digest(platform::DigestKind::sha256, content),
+      .signature = {}};
   struct Case {
     const char* name;
     std::string bytes;
@@ -84,7 +85,8 @@ TEST(ReleaseFile, TheFileMustHaveTheManifestsSizeAndDigest) {
   }
   const auto missing = update::verify_release_file(dir / "missing.exe", release);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().whole(), std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_EQ(missing.error().whole(),
+            std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
 }  // namespace

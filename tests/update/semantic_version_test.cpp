@@ -31,9 +31,9 @@ TEST(SemanticVersion, ReleaseOrderAgainstTheRunningVersion) {
     bool newer;
   };
   const Case cases[] = {
-      {"0.2.17", false},       {"0.2.17-beta", false}, {"0.2.16", false},
-      {"0.2.17+1", true},      {"0.2.18-rc.1", true},  {"0.3.0", true},
-      {"0.10.0", true},        {"1.0.0", true},        {"0.2.9", false},
+      {"0.2.17", false},  {"0.2.17-beta", false}, {"0.2.16", false},
+      {"0.2.17+1", true}, {"0.2.18-rc.1", true},  {"0.3.0", true},
+      {"0.10.0", true},   {"1.0.0", true},        {"0.2.9", false},
   };
   for (const auto& c : cases) {
     const auto version = parse_semantic_version(c.version).value();

@@ -1,5 +1,6 @@
 #include "update/update_helper.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
@@ -8,9 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "platform/process_watch.hpp"
+#include "platform/system.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -55,9 +54,9 @@ TEST_F(UpdateHelper, AConfirmingHelperKeepsTheFolderAndRunsOn) {
   const auto handed = hand_over(folder, 60s);
   ASSERT_TRUE(handed) << handed.error().whole();
   EXPECT_TRUE(fs::exists(folder / "apply.exe"));
-  EXPECT_EQ(test_support::read_file(dir_ / "arguments"),
-            "--apply-launcher-release\n" + std::to_string(platform::current_process_id()) +
-                "\ncheck\n");
+  EXPECT_EQ(
+      test_support::read_file(dir_ / "arguments"),
+      "--apply-launcher-release\n" + std::to_string(platform::current_process_id()) + "\ncheck\n");
   EXPECT_TRUE(helper_alive());
   test_support::write_file(dir_ / "stop", "");
   while (!fs::exists(dir_ / "stopped")) std::this_thread::sleep_for(20ms);
@@ -100,7 +99,8 @@ TEST_F(UpdateHelper, AMissingHelperFailsAtOnceWithTheSystemsError) {
   test_support::write_file(folder / "launcher.exe", "new");
   const auto handed = hand_over(folder, 600s);
   ASSERT_FALSE(handed);
-  EXPECT_EQ(handed.error().whole(), std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_EQ(handed.error().whole(),
+            std::make_error_code(std::errc::no_such_file_or_directory).message());
   EXPECT_FALSE(fs::exists(folder));
 }
 
