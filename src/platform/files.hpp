@@ -19,6 +19,9 @@ std::expected<std::string, std::error_code> read_whole_file(const std::filesyste
 
 bool is_missing_path_error(const std::error_code& code);
 
+// Removes one file (a link itself, not its target); a missing file is no error.
+std::expected<void, std::error_code> remove_file(const std::filesystem::path& path);
+
 // Makes `folder` (its parent must exist) for this user alone, as a folder in
 // a place other users can write to needs: created 0700 when missing, and
 // refused when it is a link or belongs to another user. One of ours is

@@ -41,6 +41,11 @@ bool is_missing_path_error(const std::error_code& code) {
   return code == std::errc::no_such_file_or_directory || code == std::errc::not_a_directory;
 }
 
+std::expected<void, std::error_code> remove_file(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_error());
+  return {};
+}
+
 std::expected<void, std::error_code> create_private_folder(const std::filesystem::path& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(last_error());
   struct stat info {};
