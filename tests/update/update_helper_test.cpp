@@ -77,10 +77,10 @@ TEST_F(UpdateHelper, AHelperThatDoesNotConfirmLosesTheFolder) {
   };
   const std::vector<Case> cases = {
       {"ends with exit code 1", "exit 1\n", 60s, "update helper failed to start"},
-      {"too slow, killed", "sleep 60\n", 300ms, "update helper did not respond"},
-      {"confirms after the deadline", "sleep 2\n: > ready\nsleep 60\n", 300ms,
+      {"too slow, killed", "exec sleep 60\n", 300ms, "update helper did not respond"},
+      {"confirms after the deadline", "sleep 2\n: > ready\nexec sleep 60\n", 300ms,
        "update helper did not respond"},
-      {"a folder named ready", "mkdir ready\nsleep 60\n", 300ms, "update helper did not respond"},
+      {"a folder named ready", "mkdir ready\nexec sleep 60\n", 300ms, "update helper did not respond"},
   };
   for (const auto& c : cases) {
     const fs::path folder = stage(c.body);
