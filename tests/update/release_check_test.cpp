@@ -157,8 +157,13 @@ TEST_F(ReleaseCheck, AReleaseThatIsNotTheSignedOneIsRefusedAndItsFolderRemoved) 
   const auto body = [](std::string bytes) {
     return FakeReply::bytes(std::move(bytes), "application/octet-stream");
   };
+  // A body announced as a gigabyte that breaks off after a megabyte more than
+  // the release: a reader that went on past the size would see the break.
+  FakeReply endless = body(executable + std::string(kMegabyte, 'n'));
+  endless.declared_length = 1024 * kMegabyte;
   const Case cases[] = {
       {"one byte short", body(executable.substr(1)), "unexpected update size"},
+      {"endless", endless, "unexpected update size"},
       {"one byte long", body(executable + "n"), "unexpected update size"},
       {"a megabyte short", body(executable.substr(kMegabyte)), "unexpected update size"},
       {"a megabyte long", body(executable + std::string(kMegabyte, 'n')), "unexpected update size"},
