@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/digest.hpp"
+#include "platform/platform.hpp"
 #include "support/fake_release_site.hpp"
 #include "support/release_signing.hpp"
 #include "support/temp_dir.hpp"
@@ -195,6 +196,24 @@ TEST_F(ReleaseCheck, ALauncherFolderThatRefusesFilesFailsBeforeAnyDownload) {
   const auto no_folder = update::download_launcher_release(refusing);
   ASSERT_FALSE(no_folder);
   EXPECT_EQ(no_folder.error().whole(), "launcher has no containing directory");
+}
+
+// The Windows release: its tag in both addresses and in the signed lines,
+// and ".exe" after the digest.
+TEST_F(ReleaseCheck, TheWindowsReleaseHasItsOwnAddressesAndSignedLines) {
+  const std::string executable(4096, 'w');
+  const std::string sha256 = platform::hex_digest(platform::DigestKind::sha256, executable);
+  site_.server().serve("GET", "/launcher/windows-x64/latest.json",
+                       FakeReply::json(200, test_support::signed_manifest(
+                                                key_, "0.2.18", executable, "windows-x64")));
+  site_.server().serve("GET", "/launcher/windows-x64/" + sha256 + ".exe",
+                       FakeReply::bytes(executable, "application/octet-stream"));
+  update::UpdateConfig windows = config();
+  windows.platform = platform::windows_x64();
+  auto staged = update::download_launcher_release(windows);
+  ASSERT_TRUE(staged) << staged.error().whole();
+  ASSERT_TRUE(*staged);
+  EXPECT_EQ(test_support::read_file((*staged)->folder() / "launcher.exe"), executable);
 }
 
 TEST_F(ReleaseCheck, AManifestThatIsNoReleaseIsAnError) {
