@@ -11,6 +11,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using game_test::MinecraftFolder;
 using storage::JsonValue;
 
@@ -234,10 +235,42 @@ TEST(Natives, AMissingJarAndADamagedOneAreErrors) {
             "Отсутствует системная библиотека " + (dir / "gone.jar").string());
   EXPECT_EQ(missing.error().chain().size(), 2u);
 
-  test_support::write_file(dir / "bad.jar", "not a zip");
-  auto damaged = game::extract_natives(dir / "bad.jar", out.path(), platform::linux_x64());
-  ASSERT_FALSE(damaged);
-  EXPECT_NE(damaged.error().outermost(), game::missing_native_library_error(dir / "bad.jar"));
+}
+
+// A jar the ZIP reader refuses, as a whole or in one entry, fails naming the
+// jar over the reader's error; a native file that cannot be written fails
+// with the system error alone.
+TEST(Natives, ReadingErrorsNameTheJar) {
+  test_support::TempDir dir;
+  test_support::write_file(dir / "text.jar", "not a zip");
+  test_support::write_zip(dir / "crc.jar", {{.name = "one.so", .bytes = "plain", .deflate = false}});
+  std::string bytes = test_support::read_file(dir / "crc.jar");
+  bytes.replace(bytes.find("plain"), 5, "PLAIN");
+  test_support::write_file(dir / "crc.jar", bytes);
+  test_support::write_zip(dir / "good.jar", {{.name = "one.so", .bytes = "x"}});
+
+  struct Case {
+    const char* jar;
+    bool blocked_target;  // a folder stands where the native file goes
+    bool names_the_jar;
+  };
+  const Case cases[] = {
+      {"text.jar", false, true},
+      {"crc.jar", false, true},
+      {"good.jar", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jar);
+    test_support::TempDir out;
+    if (c.blocked_target) fs::create_directory(out / "one.so");
+    auto extracted = game::extract_natives(dir / c.jar, out.path(), platform::linux_x64());
+    ASSERT_FALSE(extracted);
+    const std::string named = "Не читается архив системной библиотеки " + (dir / c.jar).string();
+    EXPECT_EQ(extracted.error().outermost() == named, c.names_the_jar)
+        << extracted.error().whole();
+    EXPECT_EQ(extracted.error().chain().size(), c.names_the_jar ? 2u : 1u)
+        << extracted.error().whole();
+  }
 }
 
 }  // namespace
