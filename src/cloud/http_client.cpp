@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "cloud/reply_head.hpp"
+#include "cloud/trust_store.hpp"
 #include "platform/version.hpp"
 #include "storage/ascii_case.hpp"
 
@@ -146,6 +147,7 @@ class MemorySink final : public BodySink {
 struct HttpClient::Pool {
   std::uint64_t timeout_seconds = 0;
   HttpAgentConfig config;
+  TrustFiles trust_files;
   std::mutex mutex;
   std::vector<CurlHandle> idle;
 
@@ -177,6 +179,12 @@ void set(CURL* handle, CURLoption option, Value value, CURLcode& first_failure) 
   if (first_failure == CURLE_OK) first_failure = code;
 }
 
+// Every new TLS connection checks its peer against the one shared store.
+CURLcode use_trust_store(CURL*, void* ssl_context, void* store) {
+  static_cast<const TrustStore*>(store)->install(ssl_context);
+  return CURLE_OK;
+}
+
 AppError curl_error(CURLcode code, const char* detail) {
   if (detail != nullptr && detail[0] != '\0') return AppError::message(detail);
   return AppError::message(curl_easy_strerror(code));
@@ -191,6 +199,7 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
   for (const auto& entry : pool_->config.connect_to) {
     if (auto added = append(redirects, entry); !added) return std::unexpected(added.error());
   }
+  const auto trust = TRY(TrustStore::shared(pool_->trust_files));
   CurlHandle handle = pool_->take();
   if (!handle) return fail("the HTTP client could not start");
   CURL* curl = handle.get();
@@ -216,9 +225,12 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
   set(curl, CURLOPT_HEADERDATA, static_cast<void*>(&transfer), setup);
   set(curl, CURLOPT_WRITEFUNCTION, &on_body_bytes, setup);
   set(curl, CURLOPT_WRITEDATA, static_cast<void*>(&transfer), setup);
-  if (!pool_->config.extra_ca_file.empty()) {
-    set(curl, CURLOPT_CAINFO, pool_->config.extra_ca_file.c_str(), setup);
-  }
+  // libcurl reads no CA file of its own: it would parse the whole bundle
+  // again for every connection.
+  set(curl, CURLOPT_CAINFO, static_cast<const char*>(nullptr), setup);
+  set(curl, CURLOPT_CAPATH, static_cast<const char*>(nullptr), setup);
+  set(curl, CURLOPT_SSL_CTX_FUNCTION, &use_trust_store, setup);
+  set(curl, CURLOPT_SSL_CTX_DATA, const_cast<void*>(static_cast<const void*>(trust.get())), setup);
   if (redirects) set(curl, CURLOPT_CONNECT_TO, redirects.get(), setup);
   if (request.method == "GET" && !request.body) {
     set(curl, CURLOPT_HTTPGET, 1L, setup);
@@ -291,6 +303,8 @@ HttpClient http_agent_with_timeout(std::uint64_t seconds, const HttpAgentConfig&
   auto pool = std::make_shared<HttpClient::Pool>();
   pool->timeout_seconds = seconds;
   pool->config = config;
+  pool->trust_files = system_trust_files();
+  pool->trust_files.extra = config.extra_ca_file;
   return HttpClient(std::move(pool));
 }
 
