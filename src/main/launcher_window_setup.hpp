@@ -7,7 +7,7 @@
 #include "platform/app_error.hpp"
 #include "platform/event_loop.hpp"
 #include "platform/launcher_window.hpp"
-#include "server/app_state.hpp"
+#include "server/state/app_state.hpp"
 
 namespace main {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "main/failure_report.hpp"
-#include "server/app_state.hpp"
+#include "server/state/app_state.hpp"
 
 namespace main {
 
