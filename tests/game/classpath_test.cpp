@@ -27,7 +27,8 @@ class Classpath : public ::testing::Test {
  protected:
   Result<std::string> collect(const game::VersionChain& chain,
                               const platform::Platform& system = platform::linux_x64()) {
-    return game::collect_classpath(chain, folder.path(), natives.path(), system);
+    game::VersionRules rules(system);
+    return game::collect_classpath(chain, folder.path(), natives.path(), system, rules);
   }
   std::string lib(const std::string& relative) const {
     return (folder / "libraries" / relative).string();
@@ -147,8 +148,9 @@ TEST_F(Classpath, WindowsWrapsAnEntryHoldingTheSeparatorInQuotes) {
   const auto odd = parent / "mine;craft";
   test_support::write_file(odd / "libraries" / "a" / "b" / "1" / "b-1.jar", "x");
   test_support::write_file(odd / "versions" / "root" / "root.jar", "x");
+  game::VersionRules rules(platform::windows_x64());
   auto classpath = game::collect_classpath({{"root", {{"libraries", {library("a:b:1")}}}}}, odd,
-                                           natives.path(), platform::windows_x64());
+                                           natives.path(), platform::windows_x64(), rules);
   ASSERT_TRUE(classpath) << classpath.error().whole();
   EXPECT_EQ(*classpath, "\"" + (odd / "libraries" / "a/b/1/b-1.jar").string() + "\";\"" +
                             (odd / "versions" / "root" / "root.jar").string() + "\"");
@@ -158,15 +160,17 @@ TEST_F(Classpath, AnEntryTheSystemCannotWriteFailsTheJoin) {
   MinecraftFolder quoted;
   const auto odd = quoted / "lib\"s";
   test_support::write_file(odd / "versions" / "root" / "root.jar", "x");
+  game::VersionRules windows_rules(platform::windows_x64());
   auto windows = game::collect_classpath({{"root", JsonValue::object()}}, odd, natives.path(),
-                                         platform::windows_x64());
+                                         platform::windows_x64(), windows_rules);
   ASSERT_FALSE(windows);
   EXPECT_EQ(windows.error().whole(), "Не удалось собрать classpath Minecraft.");
 
   const auto with_colon = quoted / "lib:s";
   test_support::write_file(with_colon / "versions" / "root" / "root.jar", "x");
+  game::VersionRules linux_rules(platform::linux_x64());
   auto linux = game::collect_classpath({{"root", JsonValue::object()}}, with_colon, natives.path(),
-                                       platform::linux_x64());
+                                       platform::linux_x64(), linux_rules);
   ASSERT_FALSE(linux);
   EXPECT_EQ(linux.error().whole(), "Не удалось собрать classpath Minecraft.");
 }
@@ -198,7 +202,8 @@ TEST_F(Classpath, NativesAreExtractedForEachSystemFromItsClassifier) {
                         {platform::linux_x64(), {"liblwjgl.so"}}};
   for (const auto& c : cases) {
     test_support::TempDir out;
-    auto classpath = game::collect_classpath(chain, folder.path(), out.path(), c.system);
+    game::VersionRules rules(c.system);
+    auto classpath = game::collect_classpath(chain, folder.path(), out.path(), c.system, rules);
     ASSERT_TRUE(classpath) << classpath.error().whole();
     // Only classifiers: no classpath entry of the library's own.
     EXPECT_EQ(*classpath, client("root"));
