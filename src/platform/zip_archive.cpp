@@ -1,8 +1,11 @@
 #include "platform/zip_archive.hpp"
 
+#include <stdio.h>
 #include <zip.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 
 namespace platform {
 
@@ -36,14 +39,23 @@ ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
 ZipArchive::~ZipArchive() = default;
 
 Result<ZipArchive> ZipArchive::open(OpenFile file) {
-  int code = 0;
-  zip_t* archive = zip_fdopen(file.descriptor(), ZIP_RDONLY, &code);
-  if (archive == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
+  // The archive reads through a stream over the file's own descriptor, which
+  // is close-on-exec; zip_fdopen would read through a duplicate that is not.
+  std::FILE* stream = ::fdopen(file.descriptor(), "rb");
+  if (stream == nullptr) return std::unexpected(AppError::from_errno(errno));
+  file.release();  // the stream closes it now
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+  if (source == nullptr) {
+    std::fclose(stream);
     return std::unexpected(zip_failure(&error));
   }
-  file.release();  // the archive closes it now
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (archive == nullptr) {
+    zip_source_free(source);  // closes the stream
+    return std::unexpected(zip_failure(&error));
+  }
   auto handle = std::make_unique<Handle>();
   handle->archive = archive;
   return ZipArchive(std::move(handle));
