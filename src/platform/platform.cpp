@@ -27,6 +27,7 @@ Platform windows_x64() {
       .java_runtime_platform = "windows-x64",
       .java_runtime_links = false,
       .os_display_name = "Windows",
+      .site_download_page = "/download/windows",
   };
 }
 
@@ -54,6 +55,7 @@ Platform linux_x64() {
       .java_runtime_platform = "linux",
       .java_runtime_links = true,
       .os_display_name = "Linux",
+      .site_download_page = "/download/linux",
   };
 }
 

@@ -58,6 +58,8 @@ struct Platform {
   bool java_runtime_links;
   // The system's name in texts shown to the user.
   std::string os_display_name;
+  // Path of the site's page that offers the launcher for this system.
+  std::string site_download_page;
 };
 
 Platform windows_x64();
