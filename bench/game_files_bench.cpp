@@ -11,9 +11,9 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -87,8 +87,8 @@ double process_cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS
 fs::path system_sized_ca_file(const fs::path& folder) {
   const fs::path file = folder / "system-and-test-ca.pem";
   std::ofstream out(file, std::ios::binary);
-  for (const fs::path& part : {cloud::system_trust_files().bundle,
-                               test_support::TestCa::shared().certificate_file()}) {
+  for (const fs::path& part :
+       {cloud::system_trust_files().bundle, test_support::TestCa::shared().certificate_file()}) {
     std::ifstream in(part, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + part.string());
     out << in.rdbuf() << "\n";

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "platform/digest.hpp"
-#include "platform/open_file.hpp"
 #include "platform/files.hpp"
+#include "platform/open_file.hpp"
 
 namespace cloud {
 

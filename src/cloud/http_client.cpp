@@ -1,12 +1,12 @@
 #include "cloud/http_client.hpp"
 
-#include <algorithm>
-#include <exception>
-#include <climits>
-#include <mutex>
-
 #include <curl/curl.h>
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <mutex>
 
 #include "cloud/reply_head.hpp"
 #include "cloud/trust_store.hpp"

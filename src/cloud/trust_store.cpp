@@ -1,5 +1,7 @@
 #include "cloud/trust_store.hpp"
 
+#include <curl/curl.h>
+#include <fmt/format.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
@@ -7,9 +9,6 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-
-#include <curl/curl.h>
-#include <fmt/format.h>
 
 #include "platform/utf8_text.hpp"
 
@@ -33,7 +32,8 @@ std::string openssl_errors() {
 
 AppError load_error(const std::filesystem::path& file) {
   return AppError::message(openssl_errors())
-      .context(fmt::format("cannot load the CA certificates of {}", platform::path_text_lossy(file)));
+      .context(
+          fmt::format("cannot load the CA certificates of {}", platform::path_text_lossy(file)));
 }
 
 std::filesystem::path curl_default(CURL* handle, CURLINFO what) {

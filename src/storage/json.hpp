@@ -5,13 +5,12 @@
 // given twice keeps its last value, and only records refuse it.
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/app_error.hpp"
 

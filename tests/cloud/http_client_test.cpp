@@ -263,7 +263,8 @@ TEST_F(HttpClientTest, TheTrustStoreIsLoadedOnceForEveryConnection) {
   const cloud::HttpAgentConfig config{.extra_ca_file = ca_file,
                                       .connect_to = {server.connect_to(kHost)}};
   auto fetch_with = [](const cloud::HttpAgentConfig& with) {
-    return cloud::http_agent_with_timeout(10, with).fetch(cloud::HttpRequest::get(kBase + "/x"), 64);
+    return cloud::http_agent_with_timeout(10, with).fetch(cloud::HttpRequest::get(kBase + "/x"),
+                                                          64);
   };
 
   const std::uint64_t before = cloud::trust_store_loads();

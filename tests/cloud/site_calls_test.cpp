@@ -83,13 +83,14 @@ TEST_F(SiteCallsTest, CurrentBuild) {
       {FakeReply::json(200, R"([1])"), std::nullopt},
       // The reply is a free value: its repeated members keep their last values,
       // inside the build too.
-      {FakeReply::json(200, R"({"build":null,"build":{"sha256":")" + kSha +
-                                R"(","bytes":1,"bytes":42}})"),
+      {FakeReply::json(
+           200, R"({"build":null,"build":{"sha256":")" + kSha + R"(","bytes":1,"bytes":42}})"),
        cloud::Published{kSha, 42, std::nullopt}},
       {FakeReply::json(200, R"({"build":{"sha256":"s","bytes":1.5}})"), std::nullopt,
        "Некорректное описание сборки."},
       {FakeReply::json(200, R"({"build":"s"})"), std::nullopt, "Некорректное описание сборки."},
-      {FakeReply::json(404, R"({"build":null})"), std::nullopt, "Не удалось получить список сборок."},
+      {FakeReply::json(404, R"({"build":null})"), std::nullopt,
+       "Не удалось получить список сборок."},
   };
   for (const Case& c : cases) {
     fake.site.serve("GET", "/api/builds/current", c.reply);

@@ -172,7 +172,8 @@ TEST_F(SkinLoadlist, AnUnusableDocumentIsRefusedAndLeftByteForByte) {
 // The mod's configuration is a free value: a repeated member counts with its
 // last value, as the mod itself reads it.
 TEST_F(SkinLoadlist, ARepeatedMemberCountsWithItsLastValue) {
-  write_file(config(), R"({"loadlist": {}, "loadlist": [{"name": "Mojang", "type": "MojangAPI"}]})");
+  write_file(config(),
+             R"({"loadlist": {}, "loadlist": [{"name": "Mojang", "type": "MojangAPI"}]})");
   ASSERT_TRUE(sync());
   auto document = storage::parse_json(read_file(config()));
   ASSERT_TRUE(document);

@@ -239,7 +239,6 @@ TEST(Natives, AMissingJarAndADamagedOneAreErrors) {
   EXPECT_EQ(missing.error().outermost(),
             "Отсутствует системная библиотека " + (dir / "gone.jar").string());
   EXPECT_EQ(missing.error().chain().size(), 2u);
-
 }
 
 // A jar the ZIP reader refuses, as a whole or in one entry, fails naming the
@@ -248,7 +247,8 @@ TEST(Natives, AMissingJarAndADamagedOneAreErrors) {
 TEST(Natives, ReadingErrorsNameTheJar) {
   test_support::TempDir dir;
   test_support::write_file(dir / "text.jar", "not a zip");
-  test_support::write_zip(dir / "crc.jar", {{.name = "one.so", .bytes = "plain", .deflate = false}});
+  test_support::write_zip(dir / "crc.jar",
+                          {{.name = "one.so", .bytes = "plain", .deflate = false}});
   std::string bytes = test_support::read_file(dir / "crc.jar");
   bytes.replace(bytes.find("plain"), 5, "PLAIN");
   test_support::write_file(dir / "crc.jar", bytes);
@@ -271,8 +271,7 @@ TEST(Natives, ReadingErrorsNameTheJar) {
     auto extracted = game::extract_natives(dir / c.jar, out.path(), platform::linux_x64());
     ASSERT_FALSE(extracted);
     const std::string named = "Не читается архив системной библиотеки " + (dir / c.jar).string();
-    EXPECT_EQ(extracted.error().outermost() == named, c.names_the_jar)
-        << extracted.error().whole();
+    EXPECT_EQ(extracted.error().outermost() == named, c.names_the_jar) << extracted.error().whole();
     EXPECT_EQ(extracted.error().chain().size(), c.names_the_jar ? 2u : 1u)
         << extracted.error().whole();
   }

@@ -134,8 +134,8 @@ TEST(LaunchArguments, CurrentProfileRootFirstWithRulesApplied) {
   const auto chain =
       chain_of({kModernRoot, {{"arguments", {{"jvm", {"-Dfabric=1"}}, {"game", {"--fabric"}}}}}});
   game::VersionRules rules(platform::windows_x64());
-  auto arguments = game::build_launch_arguments(chain, variables_for("abc"), "/mc", std::nullopt,
-                                                rules);
+  auto arguments =
+      game::build_launch_arguments(chain, variables_for("abc"), "/mc", std::nullopt, rules);
   ASSERT_TRUE(arguments) << arguments.error().whole();
   EXPECT_EQ(arguments->jvm,
             (Strings{"-Dos.name=Windows 10", "-Dos.version=10.0",
@@ -150,8 +150,8 @@ TEST(LaunchArguments, LegacyTextReplacesTheGameListAndJvmFallsBack) {
       {{{"minecraftArguments", "  --username ${auth_player_name}\t\t--session\n${auth_session}  "}},
        {{"arguments", {{"game", {"--ignored"}}}}}});
   game::VersionRules rules(platform::windows_x64());
-  auto arguments = game::build_launch_arguments(chain, variables_for("abc"), "/mc", std::nullopt,
-                                                rules);
+  auto arguments =
+      game::build_launch_arguments(chain, variables_for("abc"), "/mc", std::nullopt, rules);
   ASSERT_TRUE(arguments) << arguments.error().whole();
   EXPECT_EQ(arguments->game, (Strings{"--username", "abc", "--session", "0"}));
   EXPECT_EQ(arguments->jvm, (Strings{"-Djava.library.path=/inst/natives-abc123",
@@ -159,8 +159,8 @@ TEST(LaunchArguments, LegacyTextReplacesTheGameListAndJvmFallsBack) {
                                      "/mc/libraries/a.jar;/mc/versions/1.21.1/1.21.1.jar"}));
 
   const auto unknown = chain_of({{{"minecraftArguments", "--x ${nope}"}}});
-  auto failed = game::build_launch_arguments(unknown, variables_for("abc"), "/mc", std::nullopt,
-                                             rules);
+  auto failed =
+      game::build_launch_arguments(unknown, variables_for("abc"), "/mc", std::nullopt, rules);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().whole(), "Профиль использует неизвестный аргумент: nope");
 }
@@ -176,8 +176,8 @@ TEST(LaunchArguments, QuickPlayIsAddedOnlyWithAWorldAndAnOfferingProfile) {
   EXPECT_EQ(game::quick_play_world("world", single_text_value), std::nullopt);
 
   game::VersionRules rules(platform::windows_x64());
-  auto arguments = game::build_launch_arguments(offering, variables_for("abc"), "/mc", "My World",
-                                                rules);
+  auto arguments =
+      game::build_launch_arguments(offering, variables_for("abc"), "/mc", "My World", rules);
   ASSERT_TRUE(arguments);
   EXPECT_EQ(arguments->game, (Strings{"--username", "abc", "--version", "fabric-1.21.1",
                                       "--quickPlaySingleplayer", "My World"}));
@@ -189,8 +189,7 @@ TEST(LaunchArguments, NoGameArgumentsLeftIsAnError) {
                                    {{{"rules", {{{"action", "allow"}, {"os", {{"name", "osx"}}}}}},
                                      {"value", "--mac"}}}}}}}});
   game::VersionRules rules(platform::windows_x64());
-  auto arguments = game::build_launch_arguments(chain, variables_for("abc"), "/mc", "world",
-                                                rules);
+  auto arguments = game::build_launch_arguments(chain, variables_for("abc"), "/mc", "world", rules);
   ASSERT_FALSE(arguments);
   EXPECT_EQ(arguments.error().whole(), "Версия не содержит современные аргументы запуска.");
 }

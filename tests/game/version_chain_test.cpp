@@ -155,7 +155,8 @@ TEST(InstalledVersions, AnUnreadableEntryIsSkippedAndTheListingGoesOn) {
     folder.write_client_jar(id);
     folder.write_profile(id, {{"mainClass", "net.Main"}, {"minecraftArguments", "--demo"}});
   }
-  const platform::FolderEntryName unreadable = std::unexpected(std::make_error_code(std::errc::io_error));
+  const platform::FolderEntryName unreadable =
+      std::unexpected(std::make_error_code(std::errc::io_error));
   struct Case {
     const char* what;
     std::vector<platform::FolderEntryName> entries;

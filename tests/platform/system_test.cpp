@@ -1,11 +1,11 @@
 #include "platform/system.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/digest.hpp"
 #include "platform/folder_entries.hpp"

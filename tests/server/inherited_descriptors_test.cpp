@@ -3,7 +3,6 @@
 // helper processes (keeping every descriptor that is not close-on-exec).
 
 #include <gio/gio.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,8 +43,8 @@ Descriptors own_descriptors() {
 
 // What `ls /proc/self/fd` sees in a child GLib starts keeping descriptors.
 Descriptors seen_by_glib_child() {
-  GSubprocessLauncher* launcher = g_subprocess_launcher_new(
-      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_INHERIT_FDS | G_SUBPROCESS_FLAGS_STDOUT_PIPE));
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
+      G_SUBPROCESS_FLAGS_INHERIT_FDS | G_SUBPROCESS_FLAGS_STDOUT_PIPE));
   const char* argv[] = {"/bin/ls", "/proc/self/fd", nullptr};
   GError* error = nullptr;
   GSubprocess* child = g_subprocess_launcher_spawnv(launcher, argv, &error);
@@ -56,7 +55,8 @@ Descriptors seen_by_glib_child() {
     return {};
   }
   char* output = nullptr;
-  const bool read = g_subprocess_communicate_utf8(child, nullptr, nullptr, &output, nullptr, &error);
+  const bool read =
+      g_subprocess_communicate_utf8(child, nullptr, nullptr, &output, nullptr, &error);
   g_object_unref(child);
   EXPECT_TRUE(read) << (error != nullptr ? error->message : "");
   if (error != nullptr) g_error_free(error);

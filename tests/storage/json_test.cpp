@@ -1,10 +1,10 @@
 #include "storage/json.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/golden.hpp"
 

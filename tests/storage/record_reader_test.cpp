@@ -132,8 +132,7 @@ TEST(RecordReader, RepeatedMembersOfTheTextOnly) {
   };
   const Case nested[] = {
       {R"({"x":{"name":"a","count":3,"count":4}})", ""},
-      {R"([{"name":"a","count":3},{"name":"b","count":1,"count":2}])",
-       "duplicate field `count`"},
+      {R"([{"name":"a","count":3},{"name":"b","count":1,"count":2}])", "duplicate field `count`"},
   };
   auto read_list = [](std::string_view list) {
     return storage::parse_record<std::vector<Sample>>(list);
