@@ -1,25 +1,22 @@
 #pragma once
-// Copying one regular file with the system's in-kernel copy, and the
-// canonical form of a path.
+// Pieces of replacing a file by a copy of another: the copy streamed into a
+// temporary file, the permission bits it must carry, and flushing the folder
+// that holds the renamed file.
 
-#include <expected>
 #include <filesystem>
-#include <system_error>
+
+#include "platform/app_error.hpp"
+#include "platform/files.hpp"
 
 namespace platform {
 
-// Copies the regular file `from` to `to`, replacing a file already there,
-// with the source's permission bits and modification time. The bytes move
-// inside the kernel where the file system allows it (copy_file_range), else
-// by reads and writes; they never pass through the caller. A source that is
-// a link or anything other than a regular file is refused without being
-// opened for reading in a way that could wait (a pipe would block for ever).
-std::expected<void, std::error_code> copy_regular_file(const std::filesystem::path& from,
-                                                       const std::filesystem::path& to);
+// Appends the whole content of `source` (links followed) to `target`.
+Status copy_file_into(const std::filesystem::path& source, TempFile& target);
 
-// The absolute path with every link, "." and ".." resolved (realpath); the
-// path must exist.
-std::expected<std::filesystem::path, std::error_code> canonical_path(
-    const std::filesystem::path& path);
+// The permission bits of a file, links followed.
+Result<unsigned> file_mode(const std::filesystem::path& path);
+
+// Makes a rename or a new entry in `folder` last through a power cut.
+Status flush_folder(const std::filesystem::path& folder);
 
 }  // namespace platform

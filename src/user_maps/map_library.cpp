@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/file_copy.hpp"
+#include "platform/canonical_path.hpp"
 #include "platform/folder_reader.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"

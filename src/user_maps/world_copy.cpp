@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "pack/names.hpp"
-#include "platform/file_copy.hpp"
+#include "platform/regular_file_copy.hpp"
 #include "platform/folder_reader.hpp"
 #include "platform/utf8_text.hpp"
 #include "storage/ascii_case.hpp"
