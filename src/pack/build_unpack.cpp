@@ -11,6 +11,7 @@
 #include "pack/unpack_texts.hpp"
 #include "platform/digest.hpp"
 #include "platform/open_file.hpp"
+#include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
 #include "platform/zip_archive.hpp"
 
@@ -34,11 +35,6 @@ struct Reports {
   void done() const { status.reporter.report(done_message, 100); }
 };
 
-bool is_folder(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(fs::status(path, error));
-}
-
 Result<platform::OpenFile> open_archive(const fs::path& archive) {
   auto file = platform::OpenFile::open_for_reading(archive);
   if (!file) return std::unexpected(zip_open_error(archive, AppError::system(file.error())));
@@ -58,7 +54,7 @@ Result<Installed> reuse_instance(const fs::path& root, const fs::path& dir, cons
   auto stored =
       TRY(storage::load_json_file<std::optional<Installed>>(dir / kInstalledFileName));
   if (!stored) return fail(kMissingStoredDescriptionText);
-  if (stored->id != id || !is_folder(instance_game_dir(root, *stored))) {
+  if (stored->id != id || !platform::is_directory_following_links(instance_game_dir(root, *stored))) {
     return fail(kDamagedInstanceText);
   }
   return std::move(*stored);
@@ -113,7 +109,7 @@ Result<Installed> unpack_build(const fs::path& root, const fs::path& archive_pat
   std::string id = TRY(platform::digest_open_file(file, platform::DigestKind::sha256));
   const fs::path instances = TRY(ensure_instances_folder(root));
   const fs::path dir = instances / id;
-  if (is_folder(dir)) return reuse_instance(root, dir, id);
+  if (platform::is_directory_following_links(dir)) return reuse_instance(root, dir, id);
 
   const platform::ZipArchive zip = TRY(open_zip(std::move(file)));
   Build build = TRY(read_build_description(zip));
