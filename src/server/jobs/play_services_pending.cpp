@@ -20,10 +20,6 @@ Status start_game(const std::shared_ptr<AppState>&, const std::string&,
   return not_available_yet();
 }
 
-Status start_catalog_job(const std::shared_ptr<AppState>&, const CatalogMap&, CatalogAction) {
-  return not_available_yet();
-}
-
 Status start_build_job(const std::shared_ptr<AppState>&, bool) { return not_available_yet(); }
 
 Status start_map_launch(const std::shared_ptr<AppState>&, const std::string&, const MapLaunch&) {

@@ -22,6 +22,7 @@
 #include "server/http/http_server.hpp"
 #include "server/state/activity_setters.hpp"
 #include "server/state/data_folders.hpp"
+#include "server/state/job_config.hpp"
 #include "settings/settings.hpp"
 #include "storage/accounts.hpp"
 
@@ -40,6 +41,7 @@ struct AppStateConfig {
   const platform::Environment* environment = &platform::process_environment();
   const platform::Clock* clock = &platform::system_clock();
   std::function<platform::MemoryFigures()> measure_memory = platform::query_memory;
+  JobConfig jobs;
 };
 
 struct StartedState;
@@ -65,6 +67,7 @@ struct AppState {
   std::optional<std::filesystem::path> older_instances_root;
   std::optional<cloud::SiteClient> site;  // its effective origin is chosen once
   std::uint32_t max_memory = platform::kMinMemoryMb;  // MB, never less
+  JobConfig jobs;
 
   // Each under its own lock.
   platform::Guarded<storage::Database> accounts;
