@@ -111,10 +111,10 @@ class PlayEndToEnd : public ::testing::Test {
 
     service.emplace(ServiceOptions{}.without_managed_folder().with_site(site.client()));
     server::AppState& state = service->state();
-    state.game_setup.skin_loader.agent.extra_ca_file =
+    state.jobs.skin_loader.agent.extra_ca_file =
         test_support::TestCa::shared().certificate_file();
-    state.game_setup.skin_loader.agent.connect_to = modrinth.connect_to();
-    for (auto& entry : fabric.connect_to()) state.game_setup.skin_loader.agent.connect_to.push_back(entry);
+    state.jobs.skin_loader.agent.connect_to = modrinth.connect_to();
+    for (auto& entry : fabric.connect_to()) state.jobs.skin_loader.agent.connect_to.push_back(entry);
     // The settings' Java: the machine's, behind a script that says it ran.
     const fs::path java = dir / "settings-java";
     test_support::write_file(java, "#!/bin/sh\necho used > '" + (dir / "settings-java-used").string() +

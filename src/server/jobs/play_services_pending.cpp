@@ -1,6 +1,6 @@
-// The catalog and map services that this launcher does not run yet: every
-// action that would start such a job or change the map folder answers that it
-// is not available and changes nothing (the status record included).
+// The map folder services that this launcher does not run yet: every action
+// that would start such a job or change the map folder answers that it is not
+// available and changes nothing (the status record included).
 
 #include "server/jobs/play_services.hpp"
 
@@ -13,10 +13,6 @@ std::unexpected<AppError> not_available_yet() {
 }
 
 }  // namespace
-
-Status start_catalog_job(const std::shared_ptr<AppState>&, const CatalogMap&, CatalogAction) {
-  return not_available_yet();
-}
 
 Status start_map_launch(const std::shared_ptr<AppState>&, const std::string&, const MapLaunch&) {
   return not_available_yet();
