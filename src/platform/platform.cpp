@@ -29,6 +29,8 @@ Platform windows_x64() {
       .os_display_name = "Windows",
       .site_download_page = "/download/windows",
       .wide_exit_codes = true,
+      .release_platform = "windows-x64",
+      .executable_suffix = ".exe",
   };
 }
 
@@ -58,6 +60,8 @@ Platform linux_x64() {
       .os_display_name = "Linux",
       .site_download_page = "/download/linux",
       .wide_exit_codes = false,
+      .release_platform = "linux-x64",
+      .executable_suffix = "",
   };
 }
 

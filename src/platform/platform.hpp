@@ -63,6 +63,10 @@ struct Platform {
   // Whether a process's exit code is 32 bits wide, the codes with the
   // highest bit set being the system's own status values (shown in hex).
   bool wide_exit_codes;
+  // The launcher release built for this system: its tag in the release URLs
+  // and the signed release message, and the ending of its executable's name.
+  std::string release_platform;
+  std::string executable_suffix;
 };
 
 Platform windows_x64();

@@ -79,18 +79,12 @@ class PlayEndToEnd : public ::testing::Test {
     test_support::FakeVersionOptions options;
     options.id = kVersion;
     options.client_jar = *client_jar_;
+    options.quick_play = true;
     options.natives_jar = zip_of({{.name = "linux/x64/libnative.so", .bytes = "so"}});
     return test_support::generate_fake_version(options);
   }
 
   void SetUp() override {
-    // The player has the build's Minecraft version already.
-    bootstrap::VersionInstallConfig install;
-    install.agent = mirror.agent_config();
-    test_support::RecordingReporter reporter;
-    auto installed = bootstrap::ensure_version_installed(minecraft(), kVersion, reporter, install);
-    ASSERT_TRUE(installed) << installed.error().whole();
-
     const std::string url = modrinth.publish("f2", "CustomSkinLoader_Fabric-14.28.jar", kSkinLoaderJar);
     modrinth.set_versions(storage::JsonValue::array(
         {test_support::FakeModrinth::release("14.28-fabric", {kVersion}, {"fabric"}, url, kSkinLoaderJar)}));
@@ -106,25 +100,76 @@ class PlayEndToEnd : public ::testing::Test {
                       {.name = "mods/existing.jar", .bytes = "a mod"},
                       {.name = "saves/World/level.dat", .bytes = "level"}});
     sha256 = platform::hex_digest(platform::DigestKind::sha256, archive);
-    site.set_current_build({{"sha256", sha256}, {"bytes", archive.size()}});
     site.script("GET", "/packs/" + sha256 + ".zip", FakeReply::bytes(archive, "application/zip"));
+  }
 
-    service.emplace(ServiceOptions{}.without_managed_folder().with_site(site.client()));
+  // The local service with its jobs reaching the fakes, and the settings'
+  // Java (the machine's, behind a script that says it ran) and memory.
+  void start_service(ServiceOptions options) {
+    service.emplace(std::move(options));
     server::AppState& state = service->state();
-    state.jobs.skin_loader.agent.extra_ca_file =
-        test_support::TestCa::shared().certificate_file();
+    state.jobs.versions.agent = mirror.agent_config();
+    state.jobs.skin_loader.agent.extra_ca_file = test_support::TestCa::shared().certificate_file();
     state.jobs.skin_loader.agent.connect_to = modrinth.connect_to();
     for (auto& entry : fabric.connect_to()) state.jobs.skin_loader.agent.connect_to.push_back(entry);
-    // The settings' Java: the machine's, behind a script that says it ran.
     const fs::path java = dir / "settings-java";
     test_support::write_file(java, "#!/bin/sh\necho used > '" + (dir / "settings-java-used").string() +
                                        "'\nexec '" + test_support::machine_java_path() + "' \"$@\"\n");
     fs::permissions(java, fs::perms::owner_all);
     state.settings.with([&](settings::Settings& s) {
-      s.minecraft = minecraft();
       s.java = java;
       s.memory = 1536;
     });
+  }
+
+  fs::path minecraft() {
+    return service->state().settings.with([](const settings::Settings& s) { return s.minecraft; });
+  }
+
+  // The player's Minecraft folder already holds the build's version.
+  void install_version_beforehand() {
+    service->state().settings.with([&](settings::Settings& s) { s.minecraft = dir / "minecraft"; });
+    bootstrap::VersionInstallConfig install;
+    install.agent = mirror.agent_config();
+    test_support::RecordingReporter reporter;
+    auto installed = bootstrap::ensure_version_installed(minecraft(), kVersion, reporter, install);
+    ASSERT_TRUE(installed) << installed.error().whole();
+  }
+
+  // What a finished play leaves: the skin loader with its receipt, the site
+  // first in its list after the player's own textures, the Fabric profile,
+  // the launch as the settings say, the log, and no natives folder.
+  void expect_played(const fs::path& game_dir, const std::string& world) {
+    EXPECT_EQ(read_file(game_dir / "mods" / "TorvishSkins-CustomSkinLoader.jar"), kSkinLoaderJar);
+    const auto receipt = storage::JsonValue::parse(read_file(game_dir / "torvish-skin-loader.json"));
+    EXPECT_EQ(receipt["runtime"], kFabricProfile) << receipt.dump();
+    const auto loadlist =
+        storage::JsonValue::parse(read_file(game_dir / "CustomSkinLoader" / "CustomSkinLoader.json"));
+    EXPECT_EQ(loadlist["loadlist"][0]["name"], "TorvishSkins · Steve") << loadlist.dump();
+    EXPECT_EQ(loadlist["loadlist"][1]["name"], "TorvishSkins") << loadlist.dump();
+    EXPECT_EQ(read_file(game_dir / "CustomSkinLoader" / "TorvishSkins" / "Steve" / "skin.png"),
+              test_support::FakeSite::png("skin of Steve"));
+    EXPECT_TRUE(fs::is_regular_file(minecraft() / "versions" / kVersion / (std::string(kVersion) + ".jar")));
+    EXPECT_TRUE(fs::is_regular_file(minecraft() / "versions" / kFabricProfile /
+                                    (std::string(kFabricProfile) + ".json")));
+
+    const auto record = test_support::read_launch_record(game_dir / "launch-record.txt");
+    EXPECT_TRUE(test_support::has_pair(record.arguments, "--username", "Steve"));
+    EXPECT_TRUE(test_support::has_pair(record.arguments, "--version", kFabricProfile));
+    EXPECT_TRUE(test_support::has_pair(record.arguments, "--gameDir", game_dir.string()));
+    if (world.empty()) {
+      EXPECT_EQ(std::ranges::find(record.arguments, "--quickPlaySingleplayer"), record.arguments.end());
+    } else {
+      EXPECT_TRUE(test_support::has_pair(record.arguments, "--quickPlaySingleplayer", world));
+    }
+    ASSERT_FALSE(record.jvm.empty());
+    EXPECT_EQ(record.jvm.front(), "-Xmx1536M");
+    EXPECT_TRUE(fs::is_regular_file(dir / "settings-java-used"));
+    const std::string log = read_file(service->data_dir() / "minecraft.log");
+    EXPECT_NE(log.find("to standard output"), std::string::npos) << log;
+    for (const auto& entry : fs::directory_iterator(game_dir.parent_path())) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("natives-")) << entry.path();
+    }
   }
 
   // The activity of the status reply once no job is busy.
@@ -138,10 +183,6 @@ class PlayEndToEnd : public ::testing::Test {
     }
     return activity;
   }
-
-  fs::path minecraft() const { return dir / "minecraft"; }
-  fs::path instance() const { return service->data_dir() / "instances" / sha256; }
-  fs::path game_dir() const { return instance() / "game"; }
 
   static std::string* client_jar_;
   static std::string* loader_jar_;
@@ -160,6 +201,9 @@ std::string* PlayEndToEnd::client_jar_ = nullptr;
 std::string* PlayEndToEnd::loader_jar_ = nullptr;
 
 TEST_F(PlayEndToEnd, ASignInInstallsTheCurrentBuildAndPlayRunsItToTheEnd) {
+  site.set_current_build({{"sha256", sha256}, {"bytes", archive.size()}});
+  start_service(ServiceOptions{}.without_managed_folder().with_site(site.client()));
+  install_version_beforehand();
   const auto signed_in =
       service->post("/api/login", R"({"nickname":"Steve","password":"correct horse"})");
   ASSERT_EQ(signed_in.status, 200) << signed_in.body;
@@ -169,14 +213,15 @@ TEST_F(PlayEndToEnd, ASignInInstallsTheCurrentBuildAndPlayRunsItToTheEnd) {
   storage::JsonValue activity = settled_activity();
   EXPECT_EQ(activity["state"], "done") << activity.dump();
   EXPECT_EQ(activity["message"], "Сборка установлена");
-  EXPECT_TRUE(fs::is_regular_file(game_dir() / "mods" / "existing.jar"));
+  const fs::path game_dir = service->data_dir() / "instances" / sha256 / "game";
+  EXPECT_TRUE(fs::is_regular_file(game_dir / "mods" / "existing.jar"));
   const auto status = storage::JsonValue::parse(service->desktop_get("/api/desktop/status").body);
   EXPECT_EQ(status["build"]["id"], sha256);
   EXPECT_EQ(status["build"]["build"]["name"], "Остров");
   const auto stored = storage::JsonValue::parse(read_file(service->data_dir() / "active-build.json"));
   EXPECT_EQ(stored["id"], sha256);
 
-  // The page's play button.
+  // The page's play button; the active build is started without a world.
   const auto played = service->desktop_post("/api/desktop/play", "{}", LocalService::session(token));
   ASSERT_EQ(played.status, 200) << played.body;
   EXPECT_EQ(played.body, "{}");
@@ -185,35 +230,29 @@ TEST_F(PlayEndToEnd, ASignInInstallsTheCurrentBuildAndPlayRunsItToTheEnd) {
                                        << read_file(service->data_dir() / "minecraft.log");
   EXPECT_EQ(activity["message"], "Minecraft закрыт");
   EXPECT_EQ(activity["progress"], 100);
+  expect_played(game_dir, "");
+}
 
-  // The skin loader with its receipt, the site first in its list, the textures.
-  EXPECT_EQ(read_file(game_dir() / "mods" / "TorvishSkins-CustomSkinLoader.jar"), kSkinLoaderJar);
-  const auto receipt = storage::JsonValue::parse(read_file(game_dir() / "torvish-skin-loader.json"));
-  EXPECT_EQ(receipt["runtime"], kFabricProfile) << receipt.dump();
-  const auto loadlist =
-      storage::JsonValue::parse(read_file(game_dir() / "CustomSkinLoader" / "CustomSkinLoader.json"));
-  EXPECT_EQ(loadlist["loadlist"][0]["name"], "TorvishSkins · Steve") << loadlist.dump();
-  EXPECT_EQ(loadlist["loadlist"][1]["name"], "TorvishSkins") << loadlist.dump();
-  EXPECT_EQ(read_file(game_dir() / "CustomSkinLoader" / "TorvishSkins" / "Steve" / "skin.png"),
-            test_support::FakeSite::png("skin of Steve"));
-  EXPECT_TRUE(fs::is_regular_file(minecraft() / "versions" / kFabricProfile / (std::string(kFabricProfile) + ".json")));
+TEST_F(PlayEndToEnd, ACatalogMapIsInstalledPreparedAndStartedInItsOnlyWorld) {
+  site.add_map({{"id", "island"}, {"name", "Остров"}, {"sha256", sha256}},
+               {{"sha256", sha256}, {"bytes", archive.size()}, {"revision", 5}});
+  start_service(ServiceOptions{}.with_site(site.client()));
+  const std::string token = site.open_session("Steve");
 
-  // How the game was started: the Fabric profile, the player, the memory and
-  // Java of the settings, no world for the active build.
-  const auto record = test_support::read_launch_record(game_dir() / "launch-record.txt");
-  EXPECT_TRUE(test_support::has_pair(record.arguments, "--username", "Steve"));
-  EXPECT_TRUE(test_support::has_pair(record.arguments, "--version", kFabricProfile));
-  EXPECT_TRUE(test_support::has_pair(record.arguments, "--gameDir", game_dir().string()));
-  EXPECT_EQ(record.jvm.front(), "-Xmx1536M");
-  EXPECT_TRUE(fs::is_regular_file(dir / "settings-java-used"));
-  EXPECT_EQ(std::ranges::find(record.arguments, "--quickPlaySingleplayer"), record.arguments.end());
-  const std::string log = read_file(service->data_dir() / "minecraft.log");
-  EXPECT_NE(log.find("to standard output"), std::string::npos) << log;
+  const auto played = service->desktop_post("/api/desktop/catalog/play", R"({"id":"island"})",
+                                            LocalService::session(token));
+  ASSERT_EQ(played.status, 200) << played.body;
+  EXPECT_EQ(played.body, "{}");
+  const storage::JsonValue activity = settled_activity();
+  EXPECT_EQ(activity["state"], "done") << activity.dump() << "\n"
+                                       << read_file(service->data_dir() / "minecraft.log");
+  EXPECT_EQ(activity["message"], "Minecraft закрыт");
 
-  // The natives folder of the launch is gone.
-  for (const auto& entry : fs::directory_iterator(instance())) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with("natives-")) << entry.path();
-  }
+  const fs::path instance = service->managed_dir() / "maps" / "island" / "instances" / sha256;
+  EXPECT_TRUE(fs::is_regular_file(instance / "catalog-ready"));
+  EXPECT_TRUE(fs::is_regular_file(instance / "game" / "mods" / "existing.jar"));
+  EXPECT_EQ(minecraft(), service->managed_dir() / "minecraft");
+  expect_played(instance / "game", "World");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ Result<std::optional<pack::Installed>> ensure_current_build(
         state->activity.clock()));
     after_download = true;
   }
-  UnpackActivityReporter reporter(state->activity, stage);
+  ActivityUnpackReporter reporter(state->activity, stage);
   pack::Installed installed = TRY(pack::import_build_archive(
       base_dir(*state), archive, pack::ImportStatus{reporter, after_download}, state->jobs.unpack));
   return TRY(make_active(*state, std::move(installed)));
