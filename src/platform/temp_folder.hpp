@@ -33,10 +33,20 @@ class TempFolder {
   // folder is no longer deleted. A failed rename leaves it in place.
   std::expected<void, std::error_code> commit(const std::filesystem::path& target);
 
+  // Leaves the folder where it is, with its content, and returns its path:
+  // for content that must outlive the operation (a copy that could not be
+  // put back), and for a folder whose deletion the caller reports itself.
+  std::filesystem::path keep();
+
  private:
   explicit TempFolder(std::filesystem::path path) : path_(std::move(path)) {}
   std::filesystem::path path_;  // empty once committed or moved from
 };
+
+// Renames `from` to `to` in one step, failing (file exists) instead of
+// replacing anything that is at `to`.
+std::expected<void, std::error_code> rename_no_replace(const std::filesystem::path& from,
+                                                       const std::filesystem::path& to);
 
 // Deletes `path` and, when it is a folder, everything in it. A link is
 // deleted as a link wherever it lies (also when `path` itself is one); what it

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/descriptor_io.hpp"
@@ -81,20 +82,19 @@ std::error_code remove_entry_at(int parent, const char* name) {
   return first;
 }
 
-// Renames without replacing what is at `to`. File systems that cannot do it
-// in one step get a test for the target followed by a plain rename.
-int rename_no_replace(const char* from, const char* to) {
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  struct stat info {};
-  if (::lstat(to, &info) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return ::rename(from, to);
-}
-
 }  // namespace
+
+// File systems that cannot rename without replacing in one step get a test
+// for the target followed by a plain rename.
+std::expected<void, std::error_code> rename_no_replace(const std::filesystem::path& from,
+                                                       const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(last_error());
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0) return std::unexpected(std::make_error_code(std::errc::file_exists));
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(last_error());
+  return {};
+}
 
 std::expected<TempFolder, std::error_code> TempFolder::create_in(
     const std::filesystem::path& parent, std::string_view prefix) {
@@ -117,9 +117,13 @@ TempFolder::~TempFolder() {
 }
 
 std::expected<void, std::error_code> TempFolder::commit(const std::filesystem::path& target) {
-  if (rename_no_replace(path_.c_str(), target.c_str()) != 0) return std::unexpected(last_error());
+  if (auto renamed = rename_no_replace(path_, target); !renamed) return renamed;
   path_.clear();
   return {};
+}
+
+std::filesystem::path TempFolder::keep() {
+  return std::exchange(path_, std::filesystem::path());
 }
 
 std::expected<void, std::error_code> remove_tree(const std::filesystem::path& path) {

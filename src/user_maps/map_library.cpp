@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/canonical_path.hpp"
+#include "platform/file_operations.hpp"
 #include "platform/folder_reader.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
@@ -61,11 +61,10 @@ bool map_copy_present(const fs::path& root, const MapEntry& entry) {
   return has_level_dat(library_game_dir(root, entry));
 }
 
-Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry) {
+Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry,
+                                  const platform::FileOperations& files) {
   const fs::path library = root / kLibraryFolderName;
-  std::error_code made;
-  fs::create_directories(library, made);
-  if (made) return system_failure(made);
+  if (auto made = files.create_folders(library); !made) return system_failure(made.error());
   auto canonical_library = platform::canonical_path(library);
   if (!canonical_library) return system_failure(canonical_library.error());
   if (path_within(entry.path, *canonical_library)) return fail(texts::kWorldContainsLibrary);
@@ -87,7 +86,10 @@ Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry) {
   if (auto flushed = platform::flush_file_system(temporary->path()); !flushed) {
     return system_failure(flushed.error());
   }
-  if (auto moved = temporary->commit(entry_dir); !moved) return system_failure(moved.error());
+  if (auto moved = files.rename(temporary->path(), entry_dir); !moved) {
+    return system_failure(moved.error());
+  }
+  (void)temporary->keep();  // now the library entry itself
   return game;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/app_error.hpp"
+#include "platform/file_operations.hpp"
 #include "user_maps/map_entry.hpp"
 
 namespace user_maps {
@@ -35,7 +36,9 @@ bool map_copy_present(const std::filesystem::path& root, const MapEntry& entry);
 // is assembled under a temporary name, flushed to the storage device and
 // renamed into place; on failure nothing new is left in the library.
 // Copies left behind by an earlier run that ended mid-way are removed first.
-Result<std::filesystem::path> prepare_map_copy(const std::filesystem::path& root,
-                                               const MapEntry& entry);
+// The library folder is made and the copy moved into place through `files`.
+Result<std::filesystem::path> prepare_map_copy(
+    const std::filesystem::path& root, const MapEntry& entry,
+    const platform::FileOperations& files = platform::system_file_operations());
 
 }  // namespace user_maps

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/canonical_path.hpp"
+#include "platform/file_operations.hpp"
 #include "platform/folder_reader.hpp"
 #include "platform/system.hpp"
 #include "user_maps/map_texts.hpp"

@@ -24,6 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::has_pair;
+using test_support::LaunchRecord;
+using test_support::read_launch_record;
 using nlohmann::json;
 using test_support::FakeHttpsServer;
 using test_support::FakeReply;
@@ -45,42 +48,6 @@ std::string jar_of(const std::vector<test_support::ZipItem>& items) {
   test_support::TempDir dir;
   test_support::write_zip(dir / "x.jar", items);
   return test_support::read_file(dir / "x.jar");
-}
-
-struct LaunchRecord {
-  std::vector<std::string> classpath;
-  std::vector<std::string> jvm;
-  std::vector<std::string> natives;
-  std::vector<std::string> arguments;
-};
-
-LaunchRecord read_launch_record(const fs::path& file) {
-  LaunchRecord record;
-  std::istringstream lines(test_support::read_file(file));
-  for (std::string line; std::getline(lines, line);) {
-    const auto equals = line.find('=');
-    const std::string key = line.substr(0, equals);
-    const std::string value = line.substr(equals + 1);
-    if (key == "classpath") {
-      std::istringstream entries(value);
-      for (std::string entry; std::getline(entries, entry, ':');) record.classpath.push_back(entry);
-    } else if (key == "jvm") {
-      record.jvm.push_back(value);
-    } else if (key == "native") {
-      record.natives.push_back(value);
-    } else if (key == "arg") {
-      record.arguments.push_back(value);
-    }
-  }
-  return record;
-}
-
-bool has_pair(const std::vector<std::string>& arguments, const std::string& name,
-              const std::string& value) {
-  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-    if (arguments[i] == name && arguments[i + 1] == value) return true;
-  }
-  return false;
 }
 
 class VersionLaunch : public ::testing::Test {

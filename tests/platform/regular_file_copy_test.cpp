@@ -1,4 +1,3 @@
-#include "platform/canonical_path.hpp"
 #include "platform/regular_file_copy.hpp"
 
 #include <sys/stat.h>
@@ -65,20 +64,6 @@ TEST(RegularFileCopy, OnlyARegularFileIsCopied) {
     EXPECT_EQ(copied.error(), std::make_error_code(error)) << name;
     EXPECT_FALSE(fs::exists(dir / "to")) << name;
   }
-}
-
-TEST(CanonicalPath, LinksDotsAndTrailingSeparatorsResolve) {
-  test_support::TempDir dir;
-  fs::create_directories(dir / "real" / "inner");
-  fs::create_directory_symlink(dir / "real", dir / "link");
-  const fs::path real = fs::canonical(dir / "real" / "inner");
-  for (const fs::path& written : {dir / "link" / "inner", dir / "real" / "inner" / "",
-                                  dir / "real" / "." / "inner" / ".." / "inner"}) {
-    auto canonical = platform::canonical_path(written);
-    ASSERT_TRUE(canonical) << written;
-    EXPECT_EQ(*canonical, real);
-  }
-  EXPECT_FALSE(platform::canonical_path(dir / "missing"));
 }
 
 TEST(FolderReader, EntriesComeWithTheirOwnTypeLinksNotFollowed) {

@@ -20,8 +20,6 @@ using server_test::LocalService;
 using server_test::ServiceOptions;
 using test_support::RawResponse;
 
-constexpr std::string_view kNotAvailable =
-    R"({"error":"Это действие пока недоступно в этой версии лаунчера."})";
 constexpr std::string_view kIdle = R"({"message":"","progress":0,"state":"idle"})";
 
 std::string session_token(LocalService& service) {
@@ -181,25 +179,14 @@ TEST(JobRoutes, TheSessionIsAskedForBeforeTheBody) {
   }
 }
 
-TEST(JobRoutes, StartsThatAreNotAvailableYetLeaveTheStatusAlone) {
+TEST(JobRoutes, AMapPlayWithoutAChosenFolderIsRefusedAndTheStatusStays) {
   LocalService service;
   const std::string token = session_token(service);
-  struct Case {
-    std::string path;
-    std::string body;
-  };
-  const Case cases[] = {
-      {"/api/desktop/catalog/install", R"({"id":"orchid"})"},
-      {"/api/desktop/catalog/delete", R"(["orchid"])"},
-  };
-  for (const auto& test : cases) {
-    EXPECT_EQ(service.desktop_post(test.path, test.body).status, 401) << test.path;
-    const RawResponse response =
-        service.desktop_post(test.path, test.body, LocalService::session(token));
-    EXPECT_EQ(response.status, 400) << test.path;
-    EXPECT_EQ(response.body, kNotAvailable) << test.path;
-    EXPECT_EQ(activity_of(service), kIdle);
-  }
+  const RawResponse response = service.desktop_post(
+      "/api/desktop/maps/play", R"({"id":"world","version":"1.21.1"})", LocalService::session(token));
+  EXPECT_EQ(response.status, 400);
+  EXPECT_EQ(response.body, R"({"error":"Выберите папку с картами."})");
+  EXPECT_EQ(activity_of(service), kIdle);
 }
 
 // Waits until the job the route started has left its busy claim.

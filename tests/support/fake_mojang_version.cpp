@@ -173,7 +173,7 @@ FakeMojangVersion generate_fake_version(const FakeVersionOptions& options) {
                                            "<Configuration status=\"WARN\"></Configuration>\n");
   log_config["id"] = "client-1.12.xml";
 
-  const Json version = {
+  Json version = {
       {"id", options.id},
       {"type", "release"},
       {"mainClass", "net.minecraft.client.main.Main"},
@@ -194,6 +194,11 @@ FakeMojangVersion generate_fake_version(const FakeVersionOptions& options) {
           "${assets_index_name}"}},
         {"jvm", {"-Djava.library.path=${natives_directory}", "-cp", "${classpath}"}}}},
   };
+  if (options.quick_play) {
+    version["arguments"]["game"].push_back(
+        {{"rules", {{{"action", "allow"}, {"features", {{"is_quick_play_singleplayer", true}}}}}},
+         {"value", {"--quickPlaySingleplayer", "${quickPlaySingleplayer}"}}});
+  }
   Json version_record = builder.publish_object(std::string(kMeta) + "/v1/packages",
                                                "/" + options.id + ".json", version.dump());
   out.version_json_url = version_record["url"];

@@ -1,6 +1,9 @@
 #include "support/recording_game.hpp"
 
 #include <algorithm>
+#include <sstream>
+
+#include "support/temp_dir.hpp"
 
 namespace test_support {
 
@@ -64,5 +67,35 @@ std::string recording_game_source(std::string_view package, std::string_view cla
   source += kMain;
   return source;
 }
+
+LaunchRecord read_launch_record(const std::filesystem::path& file) {
+  LaunchRecord record;
+  std::istringstream lines(read_file(file));
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    const std::string key = line.substr(0, equals);
+    const std::string value = line.substr(equals + 1);
+    if (key == "classpath") {
+      std::istringstream entries(value);
+      for (std::string entry; std::getline(entries, entry, ':');) record.classpath.push_back(entry);
+    } else if (key == "jvm") {
+      record.jvm.push_back(value);
+    } else if (key == "native") {
+      record.natives.push_back(value);
+    } else if (key == "arg") {
+      record.arguments.push_back(value);
+    }
+  }
+  return record;
+}
+
+bool has_pair(const std::vector<std::string>& arguments, const std::string& name,
+              const std::string& value) {
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == name && arguments[i + 1] == value) return true;
+  }
+  return false;
+}
+
 
 }  // namespace test_support

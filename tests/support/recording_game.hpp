@@ -7,8 +7,10 @@
 // error", waits for the file named after --waitFor when given, and exits
 // with the code after --exitCode (0 without one).
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace test_support {
 
@@ -17,5 +19,18 @@ namespace test_support {
 // class of the default package.
 std::string recording_game_path(std::string_view package, std::string_view class_name);
 std::string recording_game_source(std::string_view package, std::string_view class_name);
+
+// What launch-record.txt holds, by kind of line.
+struct LaunchRecord {
+  std::vector<std::string> classpath;
+  std::vector<std::string> jvm;
+  std::vector<std::string> natives;
+  std::vector<std::string> arguments;
+};
+LaunchRecord read_launch_record(const std::filesystem::path& file);
+
+// Whether `name` is directly followed by `value` among the arguments.
+bool has_pair(const std::vector<std::string>& arguments, const std::string& name,
+              const std::string& value);
 
 }  // namespace test_support

@@ -171,6 +171,32 @@ TEST_F(MapLibrary, AWorldThatLostItsLevelDatLeavesNothingBehind) {
   expect_refused(entry, "В карте отсутствует level.dat.");
 }
 
+// The system's operations, but a rename fails as a busy folder's would.
+class RefusingRename final : public platform::FileOperations {
+ public:
+  platform::FileStatus rename(const fs::path&, const fs::path&) const override {
+    return std::unexpected(std::make_error_code(std::errc::device_or_resource_busy));
+  }
+  platform::FileStatus create_folders(const fs::path& folder) const override {
+    return platform::system_file_operations().create_folders(folder);
+  }
+  platform::FileStatus remove_tree(const fs::path& path) const override {
+    return platform::system_file_operations().remove_tree(path);
+  }
+  platform::FileStatus remove_file(const fs::path& path) const override {
+    return platform::system_file_operations().remove_file(path);
+  }
+};
+
+TEST_F(MapLibrary, ACopyThatCannotBeMovedIntoPlaceLeavesNothing) {
+  const MapEntry entry = world();
+  auto prepared = user_maps::prepare_map_copy(root(), entry, RefusingRename());
+  ASSERT_FALSE(prepared);
+  EXPECT_EQ(prepared.error().whole(), std::make_error_code(std::errc::device_or_resource_busy).message());
+  EXPECT_TRUE(library_names().empty());
+  EXPECT_TRUE(prepare(entry));
+}
+
 TEST_F(MapLibrary, CopiesLeftByAnEarlierRunAreRemovedBeforeANewCopy) {
   const MapEntry entry = world();
   test_support::write_file(library() / ".map-AbC123" / "game" / "saves" / "world" / "x", "half");

@@ -1,16 +1,18 @@
 // The launcher page in a real browser against the real local service and the fake
-// site: sign-in, home with its status polls, the catalog, the profile card, the
-// settings, and the polling stopping when the service is gone. Screenshots of every view at the
+// site: sign-in, home with its status polls, the catalog, playing an installed
+// map, the profile card, the settings, and the polling stopping when the service
+// is gone. Screenshots of every view at the
 // window's smallest and default sizes go to TORVISH_SCREENSHOT_DIR.
 //
 // Run by CTest with TORVISH_WEB_SERVICE naming the test program that starts the
 // service; that program prints one JSON line ({"origin", "token", "dataDir",
-// "nickname", "password", and the site's catalog "maps"}) once it serves, and
+// "nickname", "password", the site's catalog "maps", the installed "playableMap"
+// and the "gameRelease" file that ends its game}) once it serves, and
 // ends when its input closes.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
 
@@ -39,6 +41,17 @@ async function stopService(child) {
   const ended = new Promise((resolve) => child.once("exit", resolve));
   child.stdin.end();
   await ended;
+}
+
+// Moves the page's clock one poll at a time until the catalog's activity line
+// reads `text`; the job runs in real time in between.
+async function waitForMapsActivity(page, text) {
+  for (let i = 0; i < 200; i += 1) {
+    if ((await page.locator("#maps-activity").textContent()) === text) return;
+    await page.clock.runFor(POLL_MS);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.equal(await page.locator("#maps-activity").textContent(), text);
 }
 
 function chromiumPath() {
@@ -202,6 +215,19 @@ for (const size of SIZES) {
       );
       await assertFits(page, "catalog");
       await shoot(page, "catalog", size);
+
+      // "Играть" on the installed map starts the game; the page shows it running,
+      // and closed once the game has ended.
+      const play = page.locator(`.featured-map[data-map="${service.playableMap}"] [data-map-action="play"]`);
+      assert.equal((await play.textContent()).trim(), "Играть");
+      await play.click();
+      await waitForMapsActivity(page, "Minecraft запущен");
+      assert.equal(await page.locator("#primary-label").textContent(), "В игре");
+      await shoot(page, "game-running", size);
+      writeFileSync(service.gameRelease, "");
+      await waitForMapsActivity(page, "Minecraft закрыт");
+      assert.equal(await page.locator("#primary-label").textContent(), "Играть");
+      await shoot(page, "game-closed", size);
 
       // The profile card draws the site's skin from the front and, with the cape,
       // from the back; the avatar shows the face.

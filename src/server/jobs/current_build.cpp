@@ -5,9 +5,9 @@
 #include "pack/build_unpack.hpp"
 #include "pack/unpack_texts.hpp"
 #include "platform/system.hpp"
+#include "server/jobs/activity_reporter.hpp"
 #include "server/jobs/play_services.hpp"
 #include "server/jobs/progress_reports.hpp"
-#include "server/jobs/unpack_activity.hpp"
 #include "server/state/instance_folders.hpp"
 
 namespace server {
@@ -55,9 +55,9 @@ Result<std::optional<pack::Installed>> ensure_current_build(
         state->activity.clock()));
     after_download = true;
   }
-  UnpackActivity reporter(state->activity, stage);
+  ActivityUnpackReporter reporter(state->activity, stage);
   pack::Installed installed = TRY(pack::import_build_archive(
-      base_dir(*state), archive, pack::ImportStatus{reporter, after_download}));
+      base_dir(*state), archive, pack::ImportStatus{reporter, after_download}, state->jobs.unpack));
   return TRY(make_active(*state, std::move(installed)));
 }
 

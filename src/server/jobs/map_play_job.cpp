@@ -25,7 +25,8 @@ std::filesystem::path map_library_root(const AppState& state, const user_maps::M
 
 void run_map_play_job(MapPlayRequest request, const LaunchServices& services) {
   const AppState& state = *request.state;
-  auto game_dir = user_maps::prepare_map_copy(map_library_root(state, request.entry), request.entry);
+  auto game_dir = user_maps::prepare_map_copy(map_library_root(state, request.entry), request.entry,
+                                              *state.jobs.files);
   if (!game_dir) {
     end_with_error(request.state->activity, game_dir.error());
     return;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "cloud/site_calls.hpp"
+#include "server/jobs/catalog_preparation.hpp"
 #include "server/jobs/play_services.hpp"
 #include "server/routes/request_body.hpp"
 #include "server/routes/router.hpp"
@@ -146,7 +147,7 @@ constexpr DesktopRoute kDesktopRoutes[] = {
 
 }  // namespace
 
-std::string default_map_id() { return "orchid"; }
+std::string default_map_id() { return kDefaultMapId; }
 
 ServerResponse route_desktop_request(const std::shared_ptr<AppState>& state, Request& request,
                                      std::string_view path, std::string_view token) {

@@ -74,6 +74,7 @@ Result<StartedState> AppState::create(AppStateConfig config) {
         server::older_instances_root(*state->managed_dir, *config.environment, *config.system);
   }
   state->site = std::move(config.site);
+  state->jobs = std::move(config.jobs);
   state->settings.with([&](settings::Settings& value) { value = std::move(*settings); });
   state->accounts.with([&](storage::Database& value) { value = std::move(*accounts); });
   state->active_build.with([&](std::optional<pack::Installed>& value) {

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "bootstrap/version_install.hpp"
 #include "cloud/site_client.hpp"
 #include "discord/presence_cell.hpp"
 #include "pack/installed.hpp"
@@ -23,8 +22,8 @@
 #include "server/http/http_server.hpp"
 #include "server/state/activity_setters.hpp"
 #include "server/state/data_folders.hpp"
+#include "server/state/job_config.hpp"
 #include "settings/settings.hpp"
-#include "skin_install/skin_loader_install.hpp"
 #include "storage/accounts.hpp"
 
 namespace server {
@@ -42,13 +41,7 @@ struct AppStateConfig {
   const platform::Environment* environment = &platform::process_environment();
   const platform::Clock* clock = &platform::system_clock();
   std::function<platform::MemoryFigures()> measure_memory = platform::query_memory;
-};
-
-// The settings of the game setup that the jobs hand on: the shipped
-// defaults, other hosts in tests.
-struct GameSetupConfig {
-  bootstrap::VersionInstallConfig version;
-  skin_install::SkinLoaderConfig skin_loader;
+  JobConfig jobs = {};
 };
 
 struct StartedState;
@@ -74,7 +67,7 @@ struct AppState {
   std::optional<std::filesystem::path> older_instances_root;
   std::optional<cloud::SiteClient> site;  // its effective origin is chosen once
   std::uint32_t max_memory = platform::kMinMemoryMb;  // MB, never less
-  GameSetupConfig game_setup;
+  JobConfig jobs;
 
   // Each under its own lock.
   platform::Guarded<storage::Database> accounts;

@@ -9,10 +9,10 @@
 namespace server {
 
 LaunchServices real_launch_services(const AppState& state) {
-  const GameSetupConfig& setup = state.game_setup;
+  const JobConfig& setup = state.jobs;
   return LaunchServices{
       .install_version =
-          [config = setup.version](const std::filesystem::path& minecraft,
+          [config = setup.versions](const std::filesystem::path& minecraft,
                                    std::string_view version, bootstrap::ProgressReporter& reporter) {
             return bootstrap::ensure_version_installed(minecraft, version, reporter, config);
           },

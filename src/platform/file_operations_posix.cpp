@@ -1,0 +1,50 @@
+#include "platform/file_operations.hpp"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/files.hpp"
+#include "platform/temp_folder.hpp"
+
+namespace platform {
+
+namespace {
+
+class SystemFileOperations final : public FileOperations {
+ public:
+  FileStatus rename(const std::filesystem::path& from,
+                    const std::filesystem::path& to) const override {
+    return rename_no_replace(from, to);
+  }
+  FileStatus create_folders(const std::filesystem::path& folder) const override {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return std::unexpected(error);
+    return {};
+  }
+  FileStatus remove_tree(const std::filesystem::path& path) const override {
+    return platform::remove_tree(path);
+  }
+  FileStatus remove_file(const std::filesystem::path& path) const override {
+    return platform::remove_file(path);
+  }
+};
+
+}  // namespace
+
+const FileOperations& system_file_operations() {
+  static const SystemFileOperations operations;
+  return operations;
+}
+
+std::expected<std::filesystem::path, std::error_code> canonical_path(
+    const std::filesystem::path& path) {
+  const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                           &::free);
+  if (!resolved) return std::unexpected(std::error_code(errno, std::generic_category()));
+  return std::filesystem::path(resolved.get());
+}
+
+}  // namespace platform

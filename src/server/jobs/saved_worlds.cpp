@@ -1,0 +1,85 @@
+#include "server/jobs/saved_worlds.hpp"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "platform/temp_folder.hpp"
+#include "server/jobs/catalog_paths.hpp"
+#include "server/jobs/catalog_texts.hpp"
+
+namespace server {
+
+namespace fs = std::filesystem;
+namespace texts = catalog_texts;
+
+namespace {
+
+bool is_folder(const fs::path& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+Result<fs::path> resolved_path(const fs::path& path) {
+  auto resolved = platform::canonical_path(path);
+  if (!resolved) return std::unexpected(AppError::system(resolved.error()));
+  return std::move(*resolved);
+}
+
+// True when `path`, links resolved, is exactly `parent`, links resolved,
+// with the path's own last name: neither it nor that name is a link.
+Result<bool> lies_in_place(const fs::path& parent, const fs::path& path) {
+  const fs::path real_parent = TRY(resolved_path(parent));
+  const fs::path real_path = TRY(resolved_path(path));
+  return real_path == real_parent / path.filename();
+}
+
+fs::path saves_of(const fs::path& instance) { return instance / "game" / "saves"; }
+
+}  // namespace
+
+Status stash_build_worlds(const platform::FileOperations& files, const fs::path& instance,
+                          const fs::path& saved_worlds) {
+  if (!TRY(lies_in_place(instance.parent_path(), instance))) return fail(texts::kInstanceIsLink);
+  const fs::path saves = saves_of(instance);
+  if (!path_exists(saves)) return {};
+  if (!TRY(lies_in_place(instance, instance / "game"))) return fail(texts::kUnsafeWorldMove);
+  if (path_exists(saved_worlds)) return fail(texts::kSavedCopyExists);
+  if (auto made = files.create_folders(saved_worlds.parent_path()); !made) {
+    return std::unexpected(AppError::system(made.error()));
+  }
+  if (auto moved = files.rename(saves, saved_worlds); !moved) {
+    return std::unexpected(AppError::system(moved.error()).context(texts::kStashFailed));
+  }
+  return {};
+}
+
+Status restore_build_worlds(const platform::FileOperations& files, const fs::path& instance,
+                            const fs::path& saved_worlds) {
+  if (!is_folder(saved_worlds)) return {};
+  auto restore = platform::TempFolder::create_in(instance, ".tmp");
+  if (!restore) return std::unexpected(AppError::system(restore.error()));
+  const fs::path saves = saves_of(instance);
+  const fs::path own_worlds = restore->path() / "default-worlds";
+  if (path_exists(saves)) {
+    if (auto parked = files.rename(saves, own_worlds); !parked) {
+      return std::unexpected(AppError::system(parked.error()));
+    }
+  }
+  auto moved = files.rename(saved_worlds, saves);
+  if (!moved) {
+    AppError error = AppError::system(moved.error());
+    if (path_exists(own_worlds) && !files.rename(own_worlds, saves)) {
+      // The instance's own worlds would go with the temporary folder: it
+      // stays, and the player is told where.
+      const fs::path kept = restore->keep();
+      return std::unexpected(std::move(error).context(
+          fmt::format("{} {}", texts::kRestoreFailed,
+                      fmt::format(texts::kOwnWorldsKeptAt, (kept / "default-worlds").string()))));
+    }
+    return std::unexpected(std::move(error).context(texts::kRestoreFailed));
+  }
+  return {};
+}
+
+}  // namespace server
