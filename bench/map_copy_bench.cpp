@@ -1,7 +1,7 @@
 // Makes the library copy of a generated world shaped like a long-played one
 // and compares it with `cp -a` of the same tree in the same run (and with
 // `cp -a` followed by a flush of the file system, the same promise the
-// library copy keeps before its rename).
+// library copy keeps before its rename). Best of three rounds each.
 //
 //   map_copy_bench [--scale S]   (S = 1 is about 5,000 files and 2 GB)
 
@@ -18,6 +18,7 @@
 #include "support/temp_dir.hpp"
 #include "user_maps/map_library.hpp"
 #include "user_maps/map_listing.hpp"
+#include "user_maps/world_copy.hpp"
 
 namespace {
 
@@ -86,29 +87,44 @@ int main(int argc, char** argv) {
   auto entry = user_maps::map_entry_from_folder(world);
   if (!entry || !*entry) throw std::runtime_error("the generated world is not a world");
 
-  // Nothing written earlier may be left for either side to flush.
-  bench::run_shell("sync");
-  const double cp = bench::seconds_of(
-      [&] { bench::run_shell(fmt::format("cp -a {} {}", bench::quoted(world), bench::quoted(dir / "cp"))); });
-  bench::run_shell("sync");
-  const double cp_flushed = bench::seconds_of([&] {
-    bench::run_shell(fmt::format("cp -a {} {} && sync -f {}", bench::quoted(world),
-                                 bench::quoted(dir / "cp-flushed"), bench::quoted(dir / "cp-flushed")));
-  });
-  bench::run_shell("sync");
-  const double ours = bench::seconds_of([&] {
-    auto copied = user_maps::prepare_map_copy(dir / "root", **entry);
-    if (!copied) throw std::runtime_error(copied.error().whole());
-  });
+  // Each way of copying runs in turn, three rounds, and keeps its best
+  // time: the machine's other work and its page cache weigh on every way
+  // alike. Nothing written earlier is left to flush when a copy starts, and
+  // every copy goes to a fresh place that is removed afterwards.
+  const fs::path target = dir / "target";
+  const auto timed = [&](const auto& copy) {
+    bench::run_shell("sync");
+    const double seconds = bench::seconds_of(copy);
+    fs::remove_all(target);
+    return seconds;
+  };
+  const auto shell = [&](const std::string& script) { return [script] { bench::run_shell(script); }; };
+  const std::string cp_line = fmt::format("cp -a {} {}", bench::quoted(world), bench::quoted(target));
+  double cp = 1e9, cp_flushed = 1e9, tree_only = 1e9, ours = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    cp = std::min(cp, timed(shell(cp_line)));
+    cp_flushed = std::min(
+        cp_flushed, timed(shell(cp_line + " && sync -f " + bench::quoted(target))));
+    tree_only = std::min(tree_only, timed([&] {
+      auto copied = user_maps::copy_world_dir(world, target, true);
+      if (!copied) throw std::runtime_error(copied.error().whole());
+    }));
+    ours = std::min(ours, timed([&] {
+      auto copied = user_maps::prepare_map_copy(target, **entry);
+      if (!copied) throw std::runtime_error(copied.error().whole());
+    }));
+  }
 
   const auto line = [&](const char* what, double seconds) {
     std::printf("%-44s %8.2f s  %8.1f MB/s\n", what, seconds,
                 static_cast<double>(bytes) / 1e6 / seconds);
   };
   line("prepare_map_copy (flushed to disk)", ours);
+  line("copy_world_dir alone (not flushed)", tree_only);
   line("baseline: cp -a", cp);
   line("cp -a && sync -f", cp_flushed);
   std::printf("ratio ours / cp -a: %.2f (target <= 1.0)\n", ours / cp);
   std::printf("ratio ours / (cp -a && sync -f): %.2f\n", ours / cp_flushed);
+  std::printf("ratio copy_world_dir / cp -a: %.2f\n", tree_only / cp);
   return 0;
 }
