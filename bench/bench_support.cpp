@@ -29,8 +29,12 @@ std::uint64_t spread(std::size_t index, std::uint64_t low, std::uint64_t high) {
 
 std::string make_content(std::uint64_t size, Content content, std::uint64_t seed) {
   std::string out(size, '\0');
-  static constexpr std::string_view words[] = {"enabled=true\n", "# comment line\n", "speed: 1.5\n",
-                                               "recipe {\n", "  item = \"minecraft:stone\"\n", "}\n"};
+  static constexpr std::string_view words[] = {"enabled=true\n",
+                                               "# comment line\n",
+                                               "speed: 1.5\n",
+                                               "recipe {\n",
+                                               "  item = \"minecraft:stone\"\n",
+                                               "}\n"};
   std::uint64_t state = mix(seed + 1);
   for (std::uint64_t at = 0; at < size;) {
     state = mix(state);

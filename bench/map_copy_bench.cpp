@@ -1,7 +1,7 @@
 // Makes the library copy of a generated world shaped like a long-played one
 // and compares it with `cp -a` of the same tree in the same run (and with
 // `cp -a` followed by a flush of the file system, the same promise the
-// library copy keeps before its rename). Best of three rounds each.
+// library copy keeps before its rename). Best of five rounds each.
 //
 //   map_copy_bench [--scale S]   (S = 1 is about 5,000 files and 2 GB)
 
@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 using bench::Content;
 using bench::kKiB;
 using bench::kMiB;
+
+constexpr int kRounds = 5;
 
 struct WorldFile {
   std::string name;
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
   auto entry = user_maps::map_entry_from_folder(world);
   if (!entry || !*entry) throw std::runtime_error("the generated world is not a world");
 
-  // Each way of copying runs in turn, three rounds, and keeps its best
+  // Each way of copying runs in turn, kRounds rounds, and keeps its best
   // time: the machine's other work and its page cache weigh on every way
   // alike. Nothing written earlier is left to flush when a copy starts, and
   // every copy goes to a fresh place that is removed afterwards.
@@ -98,21 +100,24 @@ int main(int argc, char** argv) {
     fs::remove_all(target);
     return seconds;
   };
-  const auto shell = [&](const std::string& script) { return [script] { bench::run_shell(script); }; };
-  const std::string cp_line = fmt::format("cp -a {} {}", bench::quoted(world), bench::quoted(target));
+  const auto shell = [&](const std::string& script) {
+    return [script] { bench::run_shell(script); };
+  };
+  const std::string cp_line =
+      fmt::format("cp -a {} {}", bench::quoted(world), bench::quoted(target));
   double cp = 1e9, cp_flushed = 1e9, tree_only = 1e9, ours = 1e9;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     cp = std::min(cp, timed(shell(cp_line)));
-    cp_flushed = std::min(
-        cp_flushed, timed(shell(cp_line + " && sync -f " + bench::quoted(target))));
+    cp_flushed =
+        std::min(cp_flushed, timed(shell(cp_line + " && sync -f " + bench::quoted(target))));
     tree_only = std::min(tree_only, timed([&] {
-      auto copied = user_maps::copy_world_dir(world, target, true);
-      if (!copied) throw std::runtime_error(copied.error().whole());
-    }));
+                           auto copied = user_maps::copy_world_dir(world, target, true);
+                           if (!copied) throw std::runtime_error(copied.error().whole());
+                         }));
     ours = std::min(ours, timed([&] {
-      auto copied = user_maps::prepare_map_copy(target, **entry);
-      if (!copied) throw std::runtime_error(copied.error().whole());
-    }));
+                      auto copied = user_maps::prepare_map_copy(target, **entry);
+                      if (!copied) throw std::runtime_error(copied.error().whole());
+                    }));
   }
 
   const auto line = [&](const char* what, double seconds) {

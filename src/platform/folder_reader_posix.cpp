@@ -25,11 +25,16 @@ EntryKind kind_of_mode(mode_t mode) {
 // status read without following a link.
 std::expected<EntryKind, std::error_code> kind_of(DIR* listing, const dirent& entry) {
   switch (entry.d_type) {
-    case DT_DIR: return EntryKind::folder;
-    case DT_REG: return EntryKind::regular_file;
-    case DT_LNK: return EntryKind::link;
-    case DT_UNKNOWN: break;
-    default: return EntryKind::other;
+    case DT_DIR:
+      return EntryKind::folder;
+    case DT_REG:
+      return EntryKind::regular_file;
+    case DT_LNK:
+      return EntryKind::link;
+    case DT_UNKNOWN:
+      break;
+    default:
+      return EntryKind::other;
   }
   struct stat info {};
   if (::fstatat(::dirfd(listing), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -64,7 +64,8 @@ std::expected<void, std::error_code> copy_regular_file(const std::filesystem::pa
   if (source.get() < 0) return std::unexpected(last_error());
   struct stat info {};
   if (::fstat(source.get(), &info) != 0) return std::unexpected(last_error());
-  if (!S_ISREG(info.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_supported));
+  if (!S_ISREG(info.st_mode))
+    return std::unexpected(std::make_error_code(std::errc::not_supported));
   const int flags = ::fcntl(source.get(), F_GETFL);
   if (flags < 0 || ::fcntl(source.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return std::unexpected(last_error());

@@ -32,14 +32,14 @@ bool has_level_dat(const fs::path& game) {
 
 // A copy under a temporary name can only be left over from a run that ended
 // during the copy: one job copies at a time and removes its own on failure.
-void remove_unfinished_copies(const fs::path& library) {
+void remove_unfinished_copies(const fs::path& library, const platform::FileOperations& files) {
   auto reader = platform::FolderReader::open(library);
   if (!reader) return;
   std::vector<std::string> unfinished;
   for (auto next = reader->next(); next && *next; next = reader->next()) {
     if ((*next)->name.starts_with(kCopyingPrefix)) unfinished.push_back((*next)->name);
   }
-  for (const auto& name : unfinished) (void)platform::remove_tree(library / name);
+  for (const auto& name : unfinished) (void)files.remove_tree(library / name);
 }
 
 }  // namespace
@@ -53,8 +53,7 @@ fs::path library_game_dir(const fs::path& root, const MapEntry& entry) {
 }
 
 bool path_within(const fs::path& outer, const fs::path& inner) {
-  auto [outer_end, inner_at] = std::ranges::mismatch(outer, inner);
-  return outer_end == outer.end();
+  return std::ranges::mismatch(outer, inner).in1 == outer.end();
 }
 
 bool map_copy_present(const fs::path& root, const MapEntry& entry) {
@@ -75,7 +74,7 @@ Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry,
   std::error_code examined;
   if (fs::exists(entry_dir, examined)) return fail(texts::kLibraryCopyDamaged);
 
-  remove_unfinished_copies(library);
+  remove_unfinished_copies(library, files);
   auto temporary = platform::TempFolder::create_in(library, kCopyingPrefix);
   if (!temporary) return system_failure(temporary.error());
   const fs::path new_game = temporary->path() / "game";

@@ -26,7 +26,8 @@ Result<std::vector<MapEntry>> list_maps(const fs::path& folder, platform::PathRu
   if (auto itself = TRY(map_entry_from_folder(folder))) return std::vector{std::move(*itself)};
 
   auto reader = platform::FolderReader::open(folder);
-  if (!reader) return std::unexpected(AppError::system(reader.error()).context(texts::kFolderUnreadable));
+  if (!reader)
+    return std::unexpected(AppError::system(reader.error()).context(texts::kFolderUnreadable));
   std::vector<MapEntry> entries;
   for (;;) {
     auto next = reader->next();

@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "pack/names.hpp"
-#include "platform/regular_file_copy.hpp"
 #include "platform/folder_reader.hpp"
+#include "platform/regular_file_copy.hpp"
 #include "platform/utf8_text.hpp"
 #include "storage/ascii_case.hpp"
 #include "user_maps/map_texts.hpp"
@@ -43,9 +43,13 @@ Status copy_world_dir(const fs::path& source, const fs::path& target, bool top_l
     const fs::path from = source / entry.name;
     const fs::path to = target / entry.name;
     switch (entry.kind) {
-      case platform::EntryKind::link: return fail(texts::kLinkInWorld);
-      case platform::EntryKind::other: return fail(texts::kSpecialFileInWorld);
-      case platform::EntryKind::folder: TRY(copy_world_dir(from, to, false)); break;
+      case platform::EntryKind::link:
+        return fail(texts::kLinkInWorld);
+      case platform::EntryKind::other:
+        return fail(texts::kSpecialFileInWorld);
+      case platform::EntryKind::folder:
+        TRY(copy_world_dir(from, to, false));
+        break;
       case platform::EntryKind::regular_file:
         if (auto copied = platform::copy_regular_file(from, to); !copied) {
           return system_failure(copied.error());

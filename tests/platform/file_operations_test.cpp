@@ -1,8 +1,8 @@
 #include "platform/file_operations.hpp"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "support/temp_dir.hpp"
 

@@ -1,12 +1,11 @@
 #include "platform/regular_file_copy.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
-
-#include <gtest/gtest.h>
 
 #include "platform/folder_reader.hpp"
 #include "support/temp_dir.hpp"
@@ -25,8 +24,8 @@ void expect_copied(const fs::path& from, const fs::path& to) {
 
 TEST(RegularFileCopy, BytesModeAndTimeArriveAndATargetIsReplaced) {
   test_support::TempDir dir;
-  for (const std::string& bytes : {std::string(), std::string("small"),
-                                   std::string(3 << 20, 'x') + "tail"}) {
+  for (const std::string& bytes :
+       {std::string(), std::string("small"), std::string(3 << 20, 'x') + "tail"}) {
     SCOPED_TRACE(bytes.size());
     test_support::write_file(dir / "from", bytes);
     fs::permissions(dir / "from", fs::perms(0600));
@@ -82,10 +81,10 @@ TEST(FolderReader, EntriesComeWithTheirOwnTypeLinksNotFollowed) {
   }
   using platform::EntryKind;
   EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{{"dangling", EntryKind::link},
-                                                      {"file", EntryKind::regular_file},
-                                                      {"folder", EntryKind::folder},
-                                                      {"folder link", EntryKind::link},
-                                                      {"pipe", EntryKind::other}}));
+                                                     {"file", EntryKind::regular_file},
+                                                     {"folder", EntryKind::folder},
+                                                     {"folder link", EntryKind::link},
+                                                     {"pipe", EntryKind::other}}));
   EXPECT_EQ(platform::FolderReader::open(dir / "file").error(),
             std::make_error_code(std::errc::not_a_directory));
 }

@@ -31,7 +31,9 @@ void install_version(const fs::path& minecraft, const std::string& id) {
   test_support::write_file(folder / (id + ".jar"), "jar");
 }
 
-std::string folder_json(const fs::path& folder) { return storage::JsonValue(folder.string()).dump(); }
+std::string folder_json(const fs::path& folder) {
+  return storage::JsonValue(folder.string()).dump();
+}
 
 std::string world_json(const fs::path& world) {
   return R"({"id":")" + user_maps::map_id_of(fs::canonical(world)) + R"(","name":")" +
@@ -51,7 +53,8 @@ TEST(MapFolderView, WithoutMapsJsonNothingIsChosenAndTheVersionsAreOffered) {
     LocalService service(server_test::ServiceOptions().without_managed_folder());
     // Not the user's own Minecraft folder, which is the default here.
     const fs::path minecraft = service.data_dir() / "minecraft";
-    service.state().settings.with([&](settings::Settings& settings) { settings.minecraft = minecraft; });
+    service.state().settings.with(
+        [&](settings::Settings& settings) { settings.minecraft = minecraft; });
     install_version(minecraft, "1.20.1");
     install_version(minecraft, "1.7.10");
     EXPECT_EQ(service.desktop_get("/api/desktop/maps").body,

@@ -26,9 +26,9 @@ using storage::JsonValue;
 
 // "fake-1.0": the stand-in as its client jar, quick play offered.
 void install_stand_in(const fs::path& minecraft) {
-  const auto classes = test_support::compile_java(
-      {{test_support::recording_game_path("", "FakeGame"),
-        test_support::recording_game_source("", "FakeGame")}});
+  const auto classes =
+      test_support::compile_java({{test_support::recording_game_path("", "FakeGame"),
+                                   test_support::recording_game_source("", "FakeGame")}});
   ASSERT_TRUE(classes.contains("FakeGame.class"));
   const fs::path folder = minecraft / "versions" / "fake-1.0";
   test_support::write_zip(folder / "fake-1.0.jar",
@@ -44,8 +44,7 @@ void install_stand_in(const fs::path& minecraft) {
         {"game",
          {"--username",
           "${auth_player_name}",
-          {{"rules",
-            {{{"action", "allow"}, {"features", {{"is_quick_play_singleplayer", true}}}}}},
+          {{"rules", {{{"action", "allow"}, {"features", {{"is_quick_play_singleplayer", true}}}}}},
            {"value", {"--quickPlaySingleplayer", "${quickPlaySingleplayer}"}}}}}}},
   };
   test_support::write_file(folder / "fake-1.0.json", profile.dump());
@@ -85,19 +84,20 @@ TEST(MapPlayThroughTheService, TheLibraryCopyOfTheWorldIsPlayedByQuickPlay) {
   test_support::TempDir maps;
   test_support::write_file(maps / "Остров" / "level.dat", "level");
   test_support::write_file(maps / "Остров" / "session.lock", "lock");
-  const std::string session = service.register_account(R"({"nickname":"Alex","password":"correct horse"})");
+  const std::string session =
+      service.register_account(R"({"nickname":"Alex","password":"correct horse"})");
 
-  const auto chosen = service.desktop_post(
-      "/api/desktop/maps", JsonValue{{"folder", maps.path().string()}}.dump());
+  const auto chosen =
+      service.desktop_post("/api/desktop/maps", JsonValue{{"folder", maps.path().string()}}.dump());
   ASSERT_EQ(chosen.status, 200) << chosen.body;
   const auto view = storage::parse_json(chosen.body);
   ASSERT_TRUE(view && (*view)["worlds"].size() == 1) << chosen.body;
   EXPECT_EQ((*view)["versions"], JsonValue::array({"fake-1.0"}));
   const std::string id = (*view)["worlds"][0]["id"];
 
-  const auto played = service.desktop_post(
-      "/api/desktop/maps/play", JsonValue{{"id", id}, {"version", "fake-1.0"}}.dump(),
-      LocalService::session(session));
+  const auto played = service.desktop_post("/api/desktop/maps/play",
+                                           JsonValue{{"id", id}, {"version", "fake-1.0"}}.dump(),
+                                           LocalService::session(session));
   ASSERT_EQ(played.status, 200) << played.body;
   EXPECT_EQ(played.body, "{}");
 

@@ -44,8 +44,9 @@ class MapPlay {
   explicit MapPlay(ServiceOptions options = {}) : service_(std::move(options)) {
     // Without a managed folder the default Minecraft folder is the user's
     // own; the test keeps to its data folder.
-    service_.state().settings.with(
-        [&](settings::Settings& settings) { settings.minecraft = service_.data_dir() / "minecraft"; });
+    service_.state().settings.with([&](settings::Settings& settings) {
+      settings.minecraft = service_.data_dir() / "minecraft";
+    });
     write_file(world() / "level.dat", "level");
     write_file(world() / "region" / "r.0.0.mca", "chunks");
     write_preferences(R"({"folder":)" + storage::JsonValue(maps_.path().string()).dump() +
@@ -94,10 +95,13 @@ TEST(MapPlay, ARequestThatDoesNotFitChangesNothing) {
          return id;
        },
        "1.20.1", "Карта не найдена в выбранной папке."},
-      {"a world that left the folder", [](MapPlay& play) { fs::remove(play.world() / "level.dat"); },
-       own_id, "1.20.1", "Карта не найдена в выбранной папке."},
+      {"a world that left the folder",
+       [](MapPlay& play) { fs::remove(play.world() / "level.dat"); }, own_id, "1.20.1",
+       "Карта не найдена в выбранной папке."},
       {"a folder that is gone",
-       [](MapPlay& play) { play.write_preferences(R"({"folder":"/no/such/maps","version":"1.7.10"})"); },
+       [](MapPlay& play) {
+         play.write_preferences(R"({"folder":"/no/such/maps","version":"1.7.10"})");
+       },
        own_id, "1.20.1", "Выберите существующую папку с картами."},
       {"a version that is not installed", [](MapPlay&) {}, own_id, "1.20.2",
        "Выберите установленную версию Minecraft."},
@@ -126,7 +130,8 @@ TEST(MapPlay, TheLibraryCopyIsStartedWithItsWorldAndTheFoldersName) {
   ASSERT_TRUE(play.start(recorder, play.id(), "1.20.1"));
 
   EXPECT_EQ(recorder.calls(), std::vector<std::string>{"launch 1.20.1 world=world"});
-  EXPECT_EQ(recorder.activity_at_calls(), std::vector<std::string>{"starting Подготавливаем карту (0)"});
+  EXPECT_EQ(recorder.activity_at_calls(),
+            std::vector<std::string>{"starting Подготавливаем карту (0)"});
   EXPECT_EQ(play.activity(), "done Minecraft закрыт (100)");
   EXPECT_EQ(play.launched_entry(recorder), play.service().data_dir() / "map-library" / play.id());
   auto in_game = receiver.try_receive();
@@ -144,7 +149,8 @@ TEST(MapPlay, TheManagedVersionIsInstalledByTheLaunch) {
   EXPECT_EQ(recorder.calls(),
             (std::vector<std::string>{"version 1.21.1", "launch 1.21.1 world=world"}));
   EXPECT_EQ(play.activity(), "done Minecraft закрыт (100)");
-  EXPECT_EQ(play.launched_entry(recorder), play.service().managed_dir() / "map-library" / play.id());
+  EXPECT_EQ(play.launched_entry(recorder),
+            play.service().managed_dir() / "map-library" / play.id());
 }
 
 TEST(MapPlay, TheVersionIsRememberedEvenWhenAnotherJobHoldsTheClaim) {
@@ -168,8 +174,9 @@ TEST(MapPlay, AFailedCopyEndsInErrorWithItsWholeChain) {
   fs::create_symlink(play.world() / "level.dat", play.world() / "region" / "link.mca");
   LaunchRecorder recorder(play.service().state(), {});
   ASSERT_TRUE(play.start(recorder, play.id(), "1.20.1"));
-  EXPECT_EQ(play.activity(),
-            "error Не удалось скопировать карту «Остров».: Ссылки в папке мира не поддерживаются. (0)");
+  EXPECT_EQ(
+      play.activity(),
+      "error Не удалось скопировать карту «Остров».: Ссылки в папке мира не поддерживаются. (0)");
   EXPECT_TRUE(recorder.calls().empty());
   EXPECT_TRUE(test_support::list_names(play.service().data_dir() / "map-library").empty());
 }

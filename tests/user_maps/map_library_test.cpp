@@ -1,12 +1,11 @@
 #include "user_maps/map_library.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
 #include "user_maps/map_listing.hpp"
@@ -122,14 +121,17 @@ TEST_F(MapLibrary, WorldsThatCannotBeCopiedFaithfullyAreRefusedAndLeaveNothing) 
        [](const fs::path& world) { test_support::write_file(world / "data" / "con.dat", "x"); },
        "Некорректное имя файла карты."},
       {"a pipe",
-       [](const fs::path& world) { ASSERT_EQ(::mkfifo((world / "data" / "pipe").c_str(), 0600), 0); },
+       [](const fs::path& world) {
+         ASSERT_EQ(::mkfifo((world / "data" / "pipe").c_str(), 0600), 0);
+       },
        "Особые файлы в папке мира не поддерживаются."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const MapEntry entry = world(c.what);
     c.spoil(entry.path);
-    expect_refused(entry, std::string("Не удалось скопировать карту «") + c.what + "».: " + c.cause);
+    expect_refused(entry,
+                   std::string("Не удалось скопировать карту «") + c.what + "».: " + c.cause);
   }
 }
 
@@ -192,7 +194,8 @@ TEST_F(MapLibrary, ACopyThatCannotBeMovedIntoPlaceLeavesNothing) {
   const MapEntry entry = world();
   auto prepared = user_maps::prepare_map_copy(root(), entry, RefusingRename());
   ASSERT_FALSE(prepared);
-  EXPECT_EQ(prepared.error().whole(), std::make_error_code(std::errc::device_or_resource_busy).message());
+  EXPECT_EQ(prepared.error().whole(),
+            std::make_error_code(std::errc::device_or_resource_busy).message());
   EXPECT_TRUE(library_names().empty());
   EXPECT_TRUE(prepare(entry));
 }

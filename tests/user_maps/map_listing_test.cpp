@@ -1,10 +1,10 @@
 #include "user_maps/map_listing.hpp"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
 #include "user_maps/map_entry.hpp"
@@ -58,12 +58,9 @@ TEST(MapOrder, LowerCaseKeysComparedAsBytesKeepingTheListingOrderOfEqualKeys) {
 
 TEST(MapNames, TheLastComponentAsWrittenOrTheWholePath) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/home/u/saves/World", "World"},
-      {"/home/u/saves/World/", "World"},
-      {"/home/u/saves/World//", "World"},
-      {"/", "/"},
-      {"/home/u/..", "/home/u/.."},
-      {"/saves/bad\xff", "bad\xEF\xBF\xBD"},
+      {"/home/u/saves/World", "World"},   {"/home/u/saves/World/", "World"},
+      {"/home/u/saves/World//", "World"}, {"/", "/"},
+      {"/home/u/..", "/home/u/.."},       {"/saves/bad\xff", "bad\xEF\xBF\xBD"},
   };
   for (const auto& [path, name] : cases) {
     EXPECT_EQ(user_maps::map_name_of(path), name) << path;
@@ -144,8 +141,8 @@ TEST(MapListing, OnlyAnExistingAbsoluteFolderCanBeListed) {
   test_support::write_file(dir / "file", "x");
   fs::create_directories(dir / "empty");
   EXPECT_TRUE(listed(dir / "empty").empty());
-  for (const fs::path& folder : {fs::path("saves"), fs::path("./saves"), fs::path(""),
-                                 dir / "missing", dir / "file"}) {
+  for (const fs::path& folder :
+       {fs::path("saves"), fs::path("./saves"), fs::path(""), dir / "missing", dir / "file"}) {
     auto entries = user_maps::list_maps(folder);
     ASSERT_FALSE(entries) << folder;
     EXPECT_EQ(entries.error().whole(), "Выберите существующую папку с картами.") << folder;
