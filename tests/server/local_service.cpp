@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "server/routes/request_loop.hpp"
 
@@ -90,6 +92,15 @@ std::string LocalService::register_account(std::string_view credentials) {
   const RawResponse response = post("/api/register", credentials);
   EXPECT_EQ(response.status, 200) << response.body;
   return kept_session_token(response);
+}
+
+server::Activity settled_activity(const server::AppState& state) {
+  for (int i = 0; i < 3000; ++i) {
+    const server::Activity now = state.activity.snapshot();
+    if (!server::is_busy_state(now.state)) return now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return state.activity.snapshot();
 }
 
 }  // namespace server_test

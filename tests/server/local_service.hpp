@@ -89,4 +89,8 @@ class LocalService {
   std::thread thread_;
 };
 
+// The status record once the job that claimed it has left its busy states,
+// or as it is after a generous wait.
+server::Activity settled_activity(const server::AppState& state);
+
 }  // namespace server_test

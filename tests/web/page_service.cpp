@@ -41,12 +41,10 @@ constexpr std::uint64_t kMachineMemoryMb = 16384;
 constexpr std::string_view kPlayableMap = "garden-keeper";
 
 // The archive of the playable map, on the fake mirror's Minecraft version.
-std::string playable_archive(const std::filesystem::path& folder) {
-  test_support::write_zip(folder / "garden-keeper.zip",
-                          {{.name = "harbor.json",
-                            .bytes = R"({"name":"Хранитель сада","version":"1.21.1"})"},
-                           {.name = "saves/Сад/level.dat", .bytes = "level"}});
-  return test_support::read_file(folder / "garden-keeper.zip");
+std::string playable_archive() {
+  return test_support::zip_bytes(
+      {{.name = "harbor.json", .bytes = R"({"name":"Хранитель сада","version":"1.21.1"})"},
+       {.name = "saves/Сад/level.dat", .bytes = "level"}});
 }
 
 storage::JsonValue catalog(std::string_view playable_sha256) {
@@ -104,7 +102,7 @@ int main() {
   const std::filesystem::path fixtures = TORVISH_WEB_FIXTURES;
   site.set_skin(test_support::read_file(fixtures / "skin.png"));
   site.set_cape(test_support::read_file(fixtures / "cape.png"));
-  const std::string archive = playable_archive(root.path());
+  const std::string archive = playable_archive();
   const std::string playable_sha256 = platform::hex_digest(platform::DigestKind::sha256, archive);
   site.script("GET", "/packs/" + playable_sha256 + ".zip",
               test_support::FakeReply::bytes(archive, "application/zip"));
@@ -118,8 +116,7 @@ int main() {
 
   // A version whose natives can be extracted, so that the game can start.
   test_support::FakeVersionOptions version;
-  test_support::write_zip(root / "natives.jar", {{.name = "linux/x64/libnative.so", .bytes = "so"}});
-  version.natives_jar = test_support::read_file(root / "natives.jar");
+  version.natives_jar = test_support::zip_bytes({{.name = "linux/x64/libnative.so", .bytes = "so"}});
   test_support::FakeMojangMirror mirror(test_support::generate_fake_version(version));
   test_support::FakeModrinth modrinth;
   test_support::FakeFabric fabric;
