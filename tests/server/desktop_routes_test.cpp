@@ -189,8 +189,6 @@ TEST(JobRoutes, StartsThatAreNotAvailableYetLeaveTheStatusAlone) {
       {"/api/desktop/play", ""},
       {"/api/desktop/install", ""},
       {"/api/desktop/catalog/play", R"({"id":"orchid"})"},
-      {"/api/desktop/catalog/install", R"({"id":"orchid"})"},
-      {"/api/desktop/catalog/delete", R"(["orchid"])"},
       {"/api/desktop/maps/play", R"({"id":"world","version":"1.21.1"})"},
   };
   for (const auto& test : cases) {

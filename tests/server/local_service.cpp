@@ -21,6 +21,7 @@ LocalService::LocalService(ServiceOptions options) {
   config.port = 0;
   if (options.managed) config.managed_dir = managed_dir();
   config.site = std::move(options.site);
+  config.jobs = std::move(options.jobs);
   config.clock = &clock_;
   config.measure_memory = [memory = options.memory_mb] {
     platform::MemoryFigures figures;

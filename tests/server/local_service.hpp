@@ -27,6 +27,8 @@ struct ServiceOptions {
   std::optional<cloud::SiteClient> site;
   // Runs before the state is built, with the data folder (files to load).
   std::function<void(const std::filesystem::path& data_dir)> prepare;
+  // The jobs' clients and file operations (fakes and failing calls).
+  server::JobConfig jobs;
 
   ServiceOptions&& without_managed_folder() && {
     managed = false;
