@@ -8,6 +8,7 @@
 #include "platform/event_loop.hpp"
 #include "platform/launcher_window.hpp"
 #include "server/state/app_state.hpp"
+#include "update/update_config.hpp"
 
 namespace main {
 
@@ -17,7 +18,8 @@ platform::WebViewSpec launcher_web_view(const server::AppState& state,
                                         const platform::EventProxy& proxy);
 
 // Opens the window and runs its loop until the launcher closes; gives the
-// exit code the loop ended with.
-Result<int> run_launcher_window(std::shared_ptr<server::AppState> state);
+// exit code the loop ended with. `update_config` outlives the threads.
+Result<int> run_launcher_window(std::shared_ptr<server::AppState> state,
+                                const update::UpdateConfig& update_config);
 
 }  // namespace main

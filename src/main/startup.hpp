@@ -8,6 +8,7 @@
 
 #include "main/failure_report.hpp"
 #include "server/state/app_state.hpp"
+#include "update/update_config.hpp"
 
 namespace main {
 
@@ -15,6 +16,7 @@ namespace main {
 struct StartupOptions {
   std::uint16_t port = server::kLocalPort;
   MessageBoxShower show_message_box = platform::show_error_message_box;
+  update::UpdateConfig update;
 };
 
 // Runs the launcher for the process's arguments, the program path first, and

@@ -31,13 +31,15 @@ std::expected<void, std::error_code> create_private_folder(const std::filesystem
 inline constexpr unsigned kPublicFileMode = 0644;
 inline constexpr unsigned kSecretFileMode = 0600;
 
-// A new file named ".tmp" and six random letters or digits in a folder. It is
-// deleted when dropped unless it was renamed over its target. Its errors are
-// the plain system errors; callers add what the file was for.
+// A new file named `prefix` (".tmp" unless given) and six random letters or
+// digits in a folder, with exactly `mode` whatever the umask. It is deleted
+// when dropped unless it was renamed over its target. Its errors are the
+// plain system errors; callers add what the file was for.
 class TempFile {
  public:
   static Result<TempFile> create_in(const std::filesystem::path& folder,
-                                    unsigned mode = kPublicFileMode);
+                                    unsigned mode = kPublicFileMode,
+                                    std::string_view prefix = ".tmp");
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
   TempFile(const TempFile&) = delete;

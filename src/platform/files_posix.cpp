@@ -60,13 +60,14 @@ std::expected<void, std::error_code> create_private_folder(const std::filesystem
   return {};
 }
 
-Result<TempFile> TempFile::create_in(const std::filesystem::path& folder, unsigned mode) {
+Result<TempFile> TempFile::create_in(const std::filesystem::path& folder, unsigned mode,
+                                     std::string_view prefix) {
   // A taken name is retried with a fresh one; a hundred collisions in a row
   // means something else is wrong.
   for (int attempt = 0; attempt < 100; ++attempt) {
     auto suffix = random_alphanumeric(6);
     if (!suffix) return std::unexpected(std::move(suffix.error()));
-    auto path = folder / (".tmp" + *suffix);
+    auto path = folder / (std::string(prefix) + *suffix);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                           static_cast<mode_t>(mode));
     if (fd >= 0) {

@@ -28,6 +28,8 @@ Platform windows_x64() {
       .java_runtime_links = false,
       .os_display_name = "Windows",
       .site_download_page = "/download/windows",
+      .release_platform = "windows-x64",
+      .executable_suffix = ".exe",
   };
 }
 
@@ -56,6 +58,8 @@ Platform linux_x64() {
       .java_runtime_links = true,
       .os_display_name = "Linux",
       .site_download_page = "/download/linux",
+      .release_platform = "linux-x64",
+      .executable_suffix = "",
   };
 }
 
