@@ -20,11 +20,7 @@ void ActivityReporter::download(std::string_view message, std::uint8_t percent,
   server::set_activity_download(activity_, phase_, std::string(message), percent, figures);
 }
 
-<<<<<<< HEAD
-void UnpackActivityReporter::report(std::string_view message, std::uint8_t percent) {
-=======
 void ActivityUnpackReporter::report(std::string_view message, std::uint8_t percent) {
->>>>>>> main
   server::set_activity(activity_, phase_, std::string(message), percent);
 }
 

@@ -27,19 +27,11 @@ class ActivityReporter final : public bootstrap::ProgressReporter {
   ActivityState phase_;
 };
 
-<<<<<<< HEAD
-// The unpacking of a build archive onto the record, under the state word of
-// the operation it serves.
-class UnpackActivityReporter final : public pack::UnpackReporter {
- public:
-  UnpackActivityReporter(server::SharedActivity& activity, ActivityState phase)
-=======
 // The same binding for unpacking a build archive: every report is a plain
 // status report under the bound phase.
 class ActivityUnpackReporter final : public pack::UnpackReporter {
  public:
   ActivityUnpackReporter(server::SharedActivity& activity, ActivityState phase)
->>>>>>> main
       : activity_(activity), phase_(phase) {}
 
   void report(std::string_view message, std::uint8_t percent) override;

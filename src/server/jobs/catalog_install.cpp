@@ -109,7 +109,7 @@ Result<std::string> install_fresh(const Install& install, const CatalogBuildCont
   auto staging = platform::TempFolder::create_in(install.paths.map_folder, ".setup-");
   if (!staging) return std::unexpected(AppError::system(staging.error()));
 
-  UnpackActivityReporter reporter(install.state.activity, install.stage);
+  ActivityUnpackReporter reporter(install.state.activity, install.stage);
   const pack::Installed unpacked = TRY(pack::unpack_catalog_build(
       staging->path(), archive, reporter, install.state.jobs.unpack));
   const fs::path fresh = pack::instance_game_dir(staging->path(), unpacked).parent_path();

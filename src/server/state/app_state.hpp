@@ -41,7 +41,7 @@ struct AppStateConfig {
   const platform::Environment* environment = &platform::process_environment();
   const platform::Clock* clock = &platform::system_clock();
   std::function<platform::MemoryFigures()> measure_memory = platform::query_memory;
-  JobConfig jobs;
+  JobConfig jobs = {};
 };
 
 struct StartedState;
