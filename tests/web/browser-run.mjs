@@ -1,6 +1,7 @@
 // The launcher page in a real browser against the real local service and the fake
-// site: sign-in, home with its status polls, the catalog, the profile card, the
-// settings, and the polling stopping when the service is gone. Screenshots of every view at the
+// site: sign-in, home with its status polls, the catalog with a map installed,
+// updated, reinstalled and deleted, the profile card, the settings, and the
+// polling stopping when the service is gone. Screenshots of every view at the
 // window's smallest and default sizes go to TORVISH_SCREENSHOT_DIR.
 //
 // Run by CTest with TORVISH_WEB_SERVICE naming the test program that starts the
@@ -20,19 +21,70 @@ const SIZES = [
 ];
 const POLL_MS = 1500;
 const LOST = "Потеряна связь с лаунчером. Перезапустите лаунчер.";
+const INSTALLABLE = "lantern-isle";
 
 const servicePath = process.env.TORVISH_WEB_SERVICE;
 const screenshotDir = process.env.TORVISH_SCREENSHOT_DIR;
 
 function startService() {
   const child = spawn(servicePath, [], { stdio: ["pipe", "pipe", "inherit"] });
+  const lines = createInterface({ input: child.stdout });
   const ready = new Promise((resolve, reject) => {
     child.once("error", reject);
     child.once("exit", (code) => reject(new Error(`the service ended early with ${code}`)));
-    createInterface({ input: child.stdout }).once("line", (line) => resolve(JSON.parse(line)));
+    lines.once("line", (line) => resolve(JSON.parse(line)));
   });
-  return { child, ready };
+  // Sends a command line and, when an answer is expected, waits for that line.
+  const command = (text, answer) =>
+    new Promise((resolve) => {
+      if (answer) lines.once("line", (line) => resolve(line));
+      child.stdin.write(`${text}\n`);
+      if (!answer) resolve();
+    });
+  return { child, ready, command };
 }
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The status record as the service has it now, asked from outside the page.
+async function activityOf(service) {
+  const response = await fetch(`${service.origin}/api/desktop/status`, {
+    headers: { "X-Corvantis": service.token },
+  });
+  return (await response.json()).activity;
+}
+
+// Waits until the service's record satisfies `done`, then lets the page's next
+// poll show it.
+async function settle(page, service, done) {
+  let activity = await activityOf(service);
+  while (!done(activity)) {
+    await pause(50);
+    activity = await activityOf(service);
+  }
+  await page.clock.runFor(POLL_MS);
+  return activity;
+}
+const notBusy = (activity) => !["installing", "starting", "running"].includes(activity.state);
+
+// Runs one catalog action from the map's card and waits for its final message,
+// which the catalog view shows.
+async function catalogAction(page, service, action, message) {
+  await page.click('[data-page="maps"]');
+  const before = (await activityOf(service)).message;
+  const card = page.locator(`.featured-map[data-map="${INSTALLABLE}"]`);
+  await card.locator(`[data-map-action="${action}"]`).click();
+  if (action === "delete") await page.click('#remove-map button[value="delete"]');
+  // The request may still be on its way: the job's end is a new resting record.
+  const end = await settle(page, service, (activity) => notBusy(activity) && activity.message !== before);
+  assert.deepEqual([end.state, end.message, end.progress], ["done", message, 100], action);
+  await page.waitForFunction(
+    (text) => document.getElementById("maps-activity").textContent === text, message);
+}
+
+const cardActions = (page) =>
+  page.locator(`.featured-map[data-map="${INSTALLABLE}"] [data-map-action]`)
+    .evaluateAll((all) => all.map((button) => button.dataset.mapAction));
 
 async function stopService(child) {
   if (child.exitCode !== null || child.signalCode !== null) return;
@@ -100,7 +152,7 @@ for (const size of SIZES) {
     assert.ok(screenshotDir, "TORVISH_SCREENSHOT_DIR names the screenshot folder");
     mkdirSync(screenshotDir, { recursive: true });
 
-    const { child, ready } = startService();
+    const { child, ready, command } = startService();
     const browser = await chromium.launch({
       executablePath: chromiumPath(),
       args: process.getuid?.() === 0 ? ["--no-sandbox"] : [],
@@ -202,6 +254,44 @@ for (const size of SIZES) {
       );
       await assertFits(page, "catalog");
       await shoot(page, "catalog", size);
+
+      // Installing a map: its download is held by the site, so the progress shows;
+      // then the map is installed and its card offers play, reinstall and delete.
+      await page.locator(`.featured-map[data-map="${INSTALLABLE}"] [data-map-action="install"]`).click();
+      await settle(page, service, (activity) => activity.message === "Скачиваем карту с Torvish");
+      await page.waitForFunction(() =>
+        document.getElementById("activity-message").textContent === "Скачиваем карту с Torvish");
+      assert.equal(await page.locator("#activity").getAttribute("data-state"), "working");
+      assert.equal(await page.locator("#primary-label").textContent(), "Устанавливаем");
+      await assertFits(page, "install progress");
+      await shoot(page, "catalog-install-progress", size);
+      await command("release");
+      const installed = await settle(page, service, notBusy);
+      assert.deepEqual([installed.state, installed.message], ["done", "Сборка установлена"]);
+      await page.waitForFunction(() =>
+        document.getElementById("maps-activity").textContent === "Сборка установлена");
+      await page.click('[data-page="maps"]');
+      await page.waitForFunction(
+        (id) => document.querySelector(`.featured-map[data-map="${id}"] [data-map-action="play"]`),
+        INSTALLABLE);
+      assert.deepEqual(await cardActions(page), ["play", "reinstall", "delete"]);
+      await shoot(page, "catalog-installed", size);
+
+      // A new build on the site: the card offers the update.
+      assert.equal(await command("update", true), "updated");
+      await page.click('[data-page="home"]');
+      await page.click('[data-page="maps"]');
+      await page.waitForFunction(
+        (id) => document.querySelector(`.featured-map[data-map="${id}"] [data-map-action="update"]`),
+        INSTALLABLE);
+      await shoot(page, "catalog-update-offered", size);
+      await catalogAction(page, service, "update", "Сборка обновлена. Старый мир сохранён.");
+      await shoot(page, "catalog-updated", size);
+      await catalogAction(page, service, "reinstall", "Сборка переустановлена");
+      await shoot(page, "catalog-reinstalled", size);
+      await catalogAction(page, service, "delete", "Сборка удалена. Миры сохранены.");
+      await assertFits(page, "catalog after delete");
+      await shoot(page, "catalog-deleted", size);
 
       // The profile card draws the site's skin from the front and, with the cape,
       // from the back; the avatar shows the face.

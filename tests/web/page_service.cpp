@@ -1,12 +1,18 @@
 // The local service for the browser run of the launcher page: fresh data and
 // managed folders, the fake site (reached under the built-in host names) with
-// one account and three catalog maps, and the service on a free port. The same
-// account is also in the local account store. Prints one JSON line with what
-// the browser run needs, then serves until its standard input closes. The
-// player's skin and cape are the PNG files in tests/web/fixtures.
+// one account and four catalog maps, and the service on a free port. The same
+// account is also in the local account store. One map, "lantern-isle", can
+// really be installed: its archive is on the fake site, and Mojang, Fabric and
+// Modrinth fakes serve what its preparation fetches. Prints one JSON line with
+// what the browser run needs, then serves until its standard input closes,
+// reading commands from it, one a line:
+//   release   the map's first archive download, held until then, goes on
+//   update    the site publishes a new build of the map; answers "updated"
+// The player's skin and cape are the PNG files in tests/web/fixtures.
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -18,14 +24,22 @@
 #include "storage/accounts.hpp"
 #include "storage/json.hpp"
 #include "storage/json_store.hpp"
+#include "platform/digest.hpp"
+#include "support/fake_fabric.hpp"
+#include "support/fake_modrinth.hpp"
+#include "support/fake_mojang_mirror.hpp"
 #include "support/fake_site.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_ca.hpp"
+#include "support/zip_builder.hpp"
 
 namespace {
 
 constexpr std::string_view kNickname = "Steve_07";
 constexpr std::string_view kPassword = "секрет-123";
 constexpr std::uint64_t kMachineMemoryMb = 16384;
+constexpr std::string_view kInstallableMap = "lantern-isle";
+constexpr std::string_view kInstallableVersion = "1.21.1";
 
 storage::JsonValue catalog() {
   auto map = [](std::string id, std::string name, std::string category, std::string version,
@@ -41,6 +55,42 @@ storage::JsonValue catalog() {
       map("garden-keeper", "Хранитель сада", "minigame", "1.20.1", 'b'),
       map("river-keeper", "Хранитель реки", "simulator", "1.19.2-forge-43.3.0", 'c'),
   });
+}
+
+// A build of the installable map, published with its archive; its digest.
+std::string publish_build(test_support::FakeSite& site, const std::filesystem::path& folder,
+                          std::string_view edition, bool held, std::shared_future<void> release) {
+  const auto file = folder / (std::string(edition) + ".zip");
+  test_support::write_zip(
+      file, {{"harbor.json",
+              storage::JsonValue{{"name", "Остров фонарей"}, {"version", kInstallableVersion}}.dump()},
+             {"saves/Lantern/level.dat", "world of the " + std::string(edition) + " build"},
+             {"config/edition.txt", std::string(edition)}});
+  std::string bytes = test_support::read_file(file);
+  const std::string sha256 = platform::hex_digest(platform::DigestKind::sha256, bytes);
+  storage::JsonValue entry = {{"id", kInstallableMap},  {"name", "Остров фонарей"},
+                              {"category", "adventure"}, {"version", kInstallableVersion},
+                              {"sha256", sha256}};
+  site.add_map(entry, {{"sha256", sha256}, {"bytes", bytes.size()}, {"revision", 1}});
+  auto reply = test_support::FakeReply::bytes(std::move(bytes), "application/zip");
+  site.server().serve("GET", "/packs/" + sha256 + ".zip",
+                      [reply, held, release](const test_support::RecordedRequest&) {
+                        if (held) release.wait();
+                        return reply;
+                      });
+  return sha256;
+}
+
+// The jobs' clients reach the fakes; the rest stays as shipped.
+server::JobConfig job_config(const test_support::FakeMojangMirror& mojang,
+                             const test_support::FakeFabric& fabric,
+                             const test_support::FakeModrinth& modrinth) {
+  server::JobConfig jobs;
+  jobs.versions.agent = mojang.agent_config();
+  jobs.skin_loader.agent.extra_ca_file = test_support::TestCa::shared().certificate_file();
+  jobs.skin_loader.agent.connect_to = modrinth.connect_to();
+  for (const auto& entry : fabric.connect_to()) jobs.skin_loader.agent.connect_to.push_back(entry);
+  return jobs;
 }
 
 Status add_local_account(const std::filesystem::path& data_dir) {
@@ -70,16 +120,35 @@ int main() {
   const std::filesystem::path fixtures = TORVISH_WEB_FIXTURES;
   site.set_skin(test_support::read_file(fixtures / "skin.png"));
   site.set_cape(test_support::read_file(fixtures / "cape.png"));
-  const auto maps = catalog();
+  auto maps = catalog();
   for (const auto& map : maps) {
     site.add_map(map, {{"sha256", map.at("sha256")}, {"bytes", 1024}, {"revision", 1}});
   }
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  const auto archives = root / "archives";
+  std::filesystem::create_directories(archives);
+  publish_build(site, archives, "first", true, released);
+  maps.push_back(storage::JsonValue{{"id", kInstallableMap},
+                                    {"name", "Остров фонарей"},
+                                    {"category", "adventure"},
+                                    {"version", kInstallableVersion}});
+
+  test_support::FakeMojangMirror mojang;
+  test_support::FakeFabric fabric{std::string(kInstallableVersion)};
+  fabric.serve_defaults();
+  test_support::FakeModrinth modrinth;
+  const std::string jar = "CustomSkinLoader for Fabric";
+  const std::string url = modrinth.publish("f2", "CustomSkinLoader_Fabric-14.28.jar", jar);
+  modrinth.set_versions(storage::JsonValue::array({test_support::FakeModrinth::release(
+      "14.28-fabric", {std::string(kInstallableVersion)}, {"fabric"}, url, jar)}));
 
   server::AppStateConfig config;
   config.data_dir = server::DataFolder{data_dir};
   config.port = 0;
   config.managed_dir = root / "managed";
   config.site = site.client();
+  config.jobs = job_config(mojang, fabric, modrinth);
   config.measure_memory = [] {
     platform::MemoryFigures figures;
     figures.installed_kib = kMachineMemoryMb * 1024;
@@ -99,8 +168,17 @@ int main() {
   if (!announcement) return fail(announcement.error());
   std::cout << *announcement << std::endl;
 
+  bool held = true;
   for (std::string line; std::getline(std::cin, line);) {
+    if (line == "release" && held) {
+      release.set_value();
+      held = false;
+    } else if (line == "update") {
+      publish_build(site, archives, "second", false, released);
+      std::cout << "updated" << std::endl;
+    }
   }
+  if (held) release.set_value();
   stopper.stop();
   serving.join();
   return 0;
