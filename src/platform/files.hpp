@@ -23,6 +23,13 @@ bool is_missing_path_error(const std::error_code& code);
 // narrowed to 0700.
 std::expected<void, std::error_code> create_private_folder(const std::filesystem::path& folder);
 
+// Makes `folder` with its missing parents, each new one 0700, and narrows
+// `folder` itself to 0700 when it is ours: the launcher's folders hold what
+// only this user may read (the web view's profile, the accounts). Links on
+// the way are followed, as the user may have placed the folder elsewhere.
+std::expected<void, std::error_code> create_owner_only_folders(const std::filesystem::path& folder);
+
+inline constexpr unsigned kOwnerOnlyFolderMode = 0700;
 inline constexpr unsigned kPublicFileMode = 0644;
 inline constexpr unsigned kSecretFileMode = 0600;
 

@@ -41,14 +41,37 @@ bool is_missing_path_error(const std::error_code& code) {
 }
 
 std::expected<void, std::error_code> create_private_folder(const std::filesystem::path& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(last_error());
+  if (::mkdir(folder.c_str(), kOwnerOnlyFolderMode) != 0 && errno != EEXIST) {
+    return std::unexpected(last_error());
+  }
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0) return std::unexpected(last_error());
   if (!S_ISDIR(info.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
   if (info.st_uid != ::geteuid()) {
     return std::unexpected(std::make_error_code(std::errc::permission_denied));
   }
-  if ((info.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
+  if ((info.st_mode & 07777) != kOwnerOnlyFolderMode &&
+      ::chmod(folder.c_str(), kOwnerOnlyFolderMode) != 0) {
+    return std::unexpected(last_error());
+  }
+  return {};
+}
+
+std::expected<void, std::error_code> create_owner_only_folders(const std::filesystem::path& folder) {
+  if (folder.empty()) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  std::filesystem::path prefix;
+  for (const auto& part : folder) {
+    prefix /= part;
+    if (::mkdir(prefix.c_str(), kOwnerOnlyFolderMode) != 0 && errno != EEXIST) {
+      return std::unexpected(last_error());
+    }
+  }
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return std::unexpected(last_error());
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+  // A folder of another user's stays as it is; its owner chose its mode.
+  if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != kOwnerOnlyFolderMode &&
+      ::chmod(folder.c_str(), kOwnerOnlyFolderMode) != 0) {
     return std::unexpected(last_error());
   }
   return {};

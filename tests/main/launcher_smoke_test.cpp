@@ -115,4 +115,38 @@ TEST_F(LauncherSmoke, ThePagesCloseButtonClosesTheLauncher) {
   expect_exit_code_zero();
 }
 
+fs::perms mode_of(const fs::path& folder) { return fs::status(folder).permissions() & fs::perms::mask; }
+
+// The launcher signed in on its page, as a player would: the desktop token
+// (the page address's fragment) reaches no file of the data folder, and the
+// data folder and the web view's folder are the user's alone.
+TEST(LauncherAtRest, SignedInItKeepsTheDesktopTokenOffTheDisk) {
+  test_support::FakeSite site;
+  site.add_account("Steve_07", "steve@example.com", "secret-123");
+  const int port = main_test::free_local_port();
+  main_test::LauncherHome home(port, /*display=*/true);
+  home.use_site(site);
+  home.set_page_script(main_test::page_driver("Steve_07", "secret-123", {"home"}, 0));
+  platform::ChildProcess launcher = home.start(main_test::test_build_program(), {});
+
+  const auto token = main_test::wait_for_step(site, "token:", 120);
+  ASSERT_TRUE(token) << "the page did not sign in\n" << home.output();
+  ASSERT_EQ(token->size(), 6 + 64u);
+  ASSERT_EQ(site.requests_to("/api/login").size(), 1u);
+  ASSERT_TRUE(main_test::wait_for_step(site, "done", 60)) << home.output();
+  // The web view records a page's loads about five seconds after its last one.
+  std::this_thread::sleep_for(8s);
+  EXPECT_EQ(test_support::files_holding(home.data_dir(), token->substr(6)),
+            std::vector<std::string>{});
+  EXPECT_EQ(mode_of(home.data_dir()), fs::perms::owner_all);
+  EXPECT_EQ(mode_of(home.data_dir() / "webview"), fs::perms::owner_all);
+
+  ASSERT_TRUE(window_tool({"close", kWindowTitle}).success);
+  const auto status = wait_for_exit(launcher);
+  ASSERT_TRUE(status) << home.output();
+  EXPECT_EQ(status->exit_code, 0) << home.output();
+  EXPECT_EQ(test_support::files_holding(home.data_dir(), token->substr(6)),
+            std::vector<std::string>{});
+}
+
 }  // namespace
