@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "storage/json_store.hpp"
-#include "storage/record_reader.hpp"
+#include "storage/record_members.hpp"
 
 namespace bootstrap {
 
@@ -21,6 +21,12 @@ struct Download {
   bool operator==(const Download&) const = default;
 };
 
+constexpr auto members_of(std::type_identity<Download>) {
+  return storage::record_members<Download>("Download", storage::required("url", &Download::url),
+                                           storage::required("sha1", &Download::sha1),
+                                           storage::required("size", &Download::size));
+}
+
 struct Asset {
   std::string hash;
   std::uint64_t size = 0;
@@ -28,15 +34,23 @@ struct Asset {
   bool operator==(const Asset&) const = default;
 };
 
+constexpr auto members_of(std::type_identity<Asset>) {
+  return storage::record_members<Asset>("Asset", storage::required("hash", &Asset::hash),
+                                        storage::required("size", &Asset::size));
+}
+
 struct AssetIndex {
   std::map<std::string, Asset> objects;  // walked in byte order of the names
 };
 
+constexpr auto members_of(std::type_identity<AssetIndex>) {
+  return storage::record_members<AssetIndex>("AssetIndex",
+                                             storage::required("objects", &AssetIndex::objects));
+}
+
 Result<Download> read_record(const storage::JsonValue& value, std::type_identity<Download>);
 Result<Asset> read_record(const storage::JsonValue& value, std::type_identity<Asset>);
 Result<AssetIndex> read_record(const storage::JsonValue& value, std::type_identity<AssetIndex>);
-
-storage::OrderedJson download_to_value(const Download& download);
 
 // Name of the record, kept beside a version's JSON, of where that JSON came from.
 inline constexpr char kVersionMetaFileName[] = "torvish-meta.sha1.json";
@@ -46,6 +60,4 @@ inline constexpr char kVersionMetaFileName[] = "torvish-meta.sha1.json";
 // The stored meta record: a missing file or one holding null gives none.
 template <>
 struct storage::JsonFile<std::optional<bootstrap::Download>>
-    : storage::OptionalJsonFile<bootstrap::Download> {
-  static Status write(const std::optional<bootstrap::Download>& record, PrettyWriter& writer);
-};
+    : storage::OptionalJsonFile<bootstrap::Download> {};

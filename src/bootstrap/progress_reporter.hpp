@@ -9,11 +9,11 @@
 #include <optional>
 #include <string_view>
 
-#include "server/activity.hpp"
+#include "cloud/download_progress.hpp"
 
 namespace bootstrap {
 
-using server::DownloadProgress;
+using cloud::DownloadProgress;
 
 class ProgressReporter {
  public:

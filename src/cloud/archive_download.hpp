@@ -9,12 +9,12 @@
 #include <functional>
 #include <string_view>
 
+#include "cloud/download_progress.hpp"
 #include "cloud/http_client.hpp"
 #include "cloud/published.hpp"
 #include "cloud/site_client.hpp"
 #include "platform/app_error.hpp"
 #include "platform/system.hpp"
-#include "server/activity.hpp"
 
 namespace cloud {
 
@@ -23,7 +23,7 @@ inline constexpr std::uint64_t kMaxArchiveBytes = 12ull * 1024 * 1024 * 1024;
 
 // Receives the transfer's figures: first 0 of the total, then at most one
 // report with a rate per 0.4 s while data arrives, and the total at the end.
-using ArchiveReporter = std::function<void(const server::DownloadProgress&)>;
+using ArchiveReporter = std::function<void(const DownloadProgress&)>;
 
 struct ArchiveRequest {
   const HttpClient& agent;  // the site's download client
@@ -34,8 +34,8 @@ struct ArchiveRequest {
 
 // The path of the checked archive, root/downloads/<sha256>.zip.
 Result<std::filesystem::path> download_checked_archive(
-    const ArchiveRequest& request, const std::filesystem::path& root,
-    const ArchiveReporter& report, const platform::Clock& clock = platform::system_clock());
+    const ArchiveRequest& request, const std::filesystem::path& root, const ArchiveReporter& report,
+    const platform::Clock& clock = platform::system_clock());
 
 // The published archive from the site's effective origin through its
 // download client (3600 seconds for the whole transfer).

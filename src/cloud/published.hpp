@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-#include "storage/record_reader.hpp"
+#include "storage/record_members.hpp"
 
 namespace cloud {
 
@@ -21,6 +21,14 @@ struct Published {
 
 // An object (`revision` may be missing or null) or an array of exactly the
 // three members in this order.
+constexpr auto members_of(std::type_identity<Published>) {
+  return storage::record_members<Published>("Published",
+                                            storage::required("sha256", &Published::sha256),
+                                            storage::required("bytes", &Published::bytes),
+                                            storage::optional("revision", &Published::revision))
+      .with_every_element();
+}
+
 Result<Published> read_record(const storage::JsonValue& value, std::type_identity<Published>);
 
 }  // namespace cloud

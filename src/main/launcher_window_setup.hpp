@@ -9,7 +9,7 @@
 #include "platform/event_loop.hpp"
 #include "platform/launcher_window.hpp"
 #include "platform/platform.hpp"
-#include "server/app_state.hpp"
+#include "server/state/app_state.hpp"
 
 namespace main {
 

@@ -8,7 +8,7 @@
 #include "main/launcher_window_setup.hpp"
 #include "main/update_threads.hpp"
 #include "platform/version.hpp"
-#include "server/request_loop.hpp"
+#include "server/routes/request_loop.hpp"
 #include "update/self_update.hpp"
 
 namespace main {
@@ -43,7 +43,9 @@ int run_mode(const Mode& mode, std::span<const std::string> arguments,
   const auto report = [&](const AppError& error) {
     return report_failure(error, arguments, options.show_message_box);
   };
-  const auto result_code = [&](const Status& status) { return status ? 0 : report(status.error()); };
+  const auto result_code = [&](const Status& status) {
+    return status ? 0 : report(status.error());
+  };
   return std::visit(
       [&](const auto& chosen) -> int {
         using Chosen = std::decay_t<decltype(chosen)>;

@@ -8,7 +8,7 @@
 
 #include "cloud/http_client.hpp"
 #include "main/failure_report.hpp"
-#include "server/app_state.hpp"
+#include "server/state/app_state.hpp"
 
 namespace main {
 

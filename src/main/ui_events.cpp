@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "platform/utf8_text.hpp"
-#include "server/map_folders.hpp"
-#include "server/play_services.hpp"
+#include "server/jobs/map_folders.hpp"
+#include "server/jobs/play_services.hpp"
 #include "storage/json.hpp"
 
 namespace main {

@@ -8,7 +8,7 @@
 #include "main/close_launcher.hpp"
 #include "platform/desktop_host.hpp"
 #include "platform/event_loop.hpp"
-#include "server/app_state.hpp"
+#include "server/state/app_state.hpp"
 #include "update/self_update.hpp"
 
 namespace main {

@@ -9,7 +9,6 @@
 
 #include "platform/app_error.hpp"
 #include "storage/json_store.hpp"
-#include "storage/record_reader.hpp"
 
 namespace pack {
 
@@ -19,6 +18,11 @@ struct Build {
 
   bool operator==(const Build&) const = default;
 };
+
+constexpr auto members_of(std::type_identity<Build>) {
+  return storage::record_members<Build>("Build", storage::required("name", &Build::name),
+                                        storage::required("version", &Build::version));
+}
 
 struct Installed {
   // The archive's SHA-256 as lowercase hex; it names the instance folder.
@@ -32,20 +36,26 @@ struct Installed {
   bool operator==(const Installed&) const = default;
 };
 
+// Every member is required; written in this order.
+constexpr auto members_of(std::type_identity<Installed>) {
+  return storage::record_members<Installed>(
+      "Installed", storage::required("id", &Installed::id),
+      storage::required("build", &Installed::build), storage::required("mods", &Installed::mods),
+      storage::required("worlds", &Installed::worlds),
+      storage::required("resourcepacks", &Installed::resourcepacks),
+      storage::required("shaderpacks", &Installed::shaderpacks));
+}
+
 inline constexpr char kInstalledFileName[] = "build.json";
 inline constexpr char kActiveBuildFileName[] = "active-build.json";
 
 Result<Build> read_record(const storage::JsonValue& value, std::type_identity<Build>);
-// Every member is required. Upper-case letters of `id` are lower-cased, since
-// instance folders are named in lower case on a case-sensitive file system.
+// Upper-case letters of `id` are lower-cased, since instance folders are
+// named in lower case on a case-sensitive file system.
 Result<Installed> read_record(const storage::JsonValue& value, std::type_identity<Installed>);
 
 // A file holding only null reads as no record.
 Result<std::optional<Installed>> deserialize_optional_installed(const storage::JsonValue& value);
-
-storage::OrderedJson write_build_pretty(const Build& build);
-// Members in declaration order: id, build, mods, worlds, resourcepacks, shaderpacks.
-Status write_installed_pretty(const Installed& installed, storage::PrettyWriter& writer);
 
 // The record as a free JSON value (members sorted by key), for replies.
 storage::JsonValue installed_to_value(const Installed& installed);
@@ -55,6 +65,4 @@ storage::JsonValue installed_to_value(const Installed& installed);
 // build.json and active-build.json: a missing file or one holding null gives none.
 template <>
 struct storage::JsonFile<std::optional<pack::Installed>>
-    : storage::OptionalJsonFile<pack::Installed> {
-  static Status write(const std::optional<pack::Installed>& installed, PrettyWriter& writer);
-};
+    : storage::OptionalJsonFile<pack::Installed> {};

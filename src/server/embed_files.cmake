@@ -18,7 +18,7 @@ foreach(name IN LISTS files)
 endforeach()
 
 set(text "// Generated from the web/ folder by embed_files.cmake; do not edit.\n")
-string(APPEND text "#include \"server/embedded_files.hpp\"\n\nnamespace server {\nnamespace {\n")
+string(APPEND text "#include \"server/routes/embedded_files.hpp\"\n\nnamespace server {\nnamespace {\n")
 string(APPEND text "${arrays}")
 string(APPEND text "}  // namespace\n\nstd::span<const EmbeddedFile> embedded_files() {\n")
 string(APPEND text "  static constexpr EmbeddedFile files[] = {\n${entries}")

@@ -4,29 +4,8 @@
 
 namespace settings {
 
-namespace {
-
-// The members in declaration order; Json decides how they are kept.
-template <class Json>
-Json settings_object(const Settings& settings) {
-  Json out = Json::object();
-  out["archive"] = settings.archive.native();
-  out["minecraft"] = settings.minecraft.native();
-  out["java"] = settings.java.native();
-  out["memory"] = settings.memory;
-  return out;
-}
-
-}  // namespace
-
 Result<Settings> deserialize_settings(const storage::JsonValue& value, const Settings& defaults) {
-  Settings out = defaults;
-  storage::RecordReader reader(value, "Settings", 4);
-  reader.defaulted("archive", out.archive);
-  reader.defaulted("minecraft", out.minecraft);
-  reader.defaulted("java", out.java);
-  reader.defaulted("memory", out.memory);
-  return reader.finish(std::move(out));
+  return storage::read_with_members<Settings>(value, defaults);
 }
 
 Result<Settings> read_record(const storage::JsonValue& value, std::type_identity<Settings>) {
@@ -34,7 +13,7 @@ Result<Settings> read_record(const storage::JsonValue& value, std::type_identity
 }
 
 Result<storage::JsonValue> settings_to_value(const Settings& settings) {
-  auto value = settings_object<storage::JsonValue>(settings);
+  auto value = storage::to_json_value(settings);
   // The writer is what refuses text that is not UTF-8; ask it now, so that
   // the error comes here and not when the reply is sent.
   if (auto text = storage::to_compact_json(value); !text) return std::unexpected(text.error());
@@ -45,9 +24,4 @@ Result<storage::JsonValue> settings_to_value(const Settings& settings) {
 
 settings::Settings storage::JsonFile<settings::Settings>::missing() {
   return settings::default_settings();
-}
-
-Status storage::JsonFile<settings::Settings>::write(const settings::Settings& settings,
-                                                    PrettyWriter& writer) {
-  return writer.write(settings::settings_object<OrderedJson>(settings));
 }

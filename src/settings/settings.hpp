@@ -8,7 +8,6 @@
 
 #include "platform/app_error.hpp"
 #include "storage/json_store.hpp"
-#include "storage/record_reader.hpp"
 
 namespace settings {
 
@@ -21,6 +20,14 @@ struct Settings {
 
   bool operator==(const Settings&) const = default;
 };
+
+constexpr auto members_of(std::type_identity<Settings>) {
+  return storage::record_members<Settings>("Settings",
+                                           storage::defaulted("archive", &Settings::archive),
+                                           storage::defaulted("minecraft", &Settings::minecraft),
+                                           storage::defaulted("java", &Settings::java),
+                                           storage::defaulted("memory", &Settings::memory));
+}
 
 inline constexpr char kSettingsFileName[] = "settings.json";
 
@@ -45,5 +52,7 @@ struct storage::JsonFile<settings::Settings> {
     return read_record(value, std::type_identity<settings::Settings>{});
   }
   static settings::Settings missing();
-  static Status write(const settings::Settings& settings, PrettyWriter& writer);
+  static Status write(const settings::Settings& settings, PrettyWriter& writer) {
+    return writer.write(to_ordered_json(settings));
+  }
 };

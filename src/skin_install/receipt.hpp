@@ -8,7 +8,6 @@
 
 #include "platform/app_error.hpp"
 #include "storage/json_store.hpp"
-#include "storage/record_reader.hpp"
 
 namespace skin_install {
 
@@ -20,22 +19,24 @@ struct Receipt {
   bool operator==(const Receipt&) const = default;
 };
 
+// All three members are required; written in this order.
+constexpr auto members_of(std::type_identity<Receipt>) {
+  return storage::record_members<Receipt>("Receipt",
+                                          storage::required("selection", &Receipt::selection),
+                                          storage::required("runtime", &Receipt::runtime),
+                                          storage::required("sha512", &Receipt::sha512));
+}
+
 inline constexpr char kReceiptFileName[] = "torvish-skin-loader.json";
 
-// All three members are required.
 Result<Receipt> read_record(const storage::JsonValue& value, std::type_identity<Receipt>);
 
 // A file holding only null reads as no receipt.
 Result<std::optional<Receipt>> deserialize_optional_receipt(const storage::JsonValue& value);
-
-// Members in declaration order: selection, runtime, sha512.
-Status serialize_receipt(const Receipt& receipt, storage::PrettyWriter& writer);
 
 }  // namespace skin_install
 
 // A missing file or one holding null gives no receipt.
 template <>
 struct storage::JsonFile<std::optional<skin_install::Receipt>>
-    : storage::OptionalJsonFile<skin_install::Receipt> {
-  static Status write(const std::optional<skin_install::Receipt>& receipt, PrettyWriter& writer);
-};
+    : storage::OptionalJsonFile<skin_install::Receipt> {};

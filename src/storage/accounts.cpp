@@ -55,60 +55,19 @@ Result<Account> new_account(const Database& database, std::string_view nickname,
 }  // namespace
 
 Result<Account> read_record(const JsonValue& value, std::type_identity<Account>) {
-  Account out;
-  RecordReader reader(value, "Account", 2);
-  reader.required("nickname", out.nickname);
-  reader.required("password_hash", out.password_hash);
-  return reader.finish(std::move(out));
+  return read_with_members<Account>(value);
 }
 
 Result<Session> read_record(const JsonValue& value, std::type_identity<Session>) {
-  Session out;
-  RecordReader reader(value, "Session", 2);
-  reader.required("account", out.account);
-  reader.required("expires", out.expires);
-  return reader.finish(std::move(out));
+  return read_with_members<Session>(value);
 }
 
 Result<Database> read_record(const JsonValue& value, std::type_identity<Database>) {
-  Database out;
-  RecordReader reader(value, "Database", 2);
-  reader.required("accounts", out.accounts);
-  reader.required("sessions", out.sessions);
-  return reader.finish(std::move(out));
+  return read_with_members<Database>(value);
 }
 
 Result<Credentials> read_record(const JsonValue& value, std::type_identity<Credentials>) {
-  Credentials out;
-  RecordReader reader(value, "Credentials", 2);
-  reader.required("nickname", out.nickname);
-  reader.required("password", out.password);
-  return reader.finish(std::move(out));
-}
-
-OrderedJson write_account_pretty(const Account& account) {
-  OrderedJson out = OrderedJson::object();
-  out["nickname"] = account.nickname;
-  out["password_hash"] = account.password_hash;
-  return out;
-}
-
-OrderedJson write_session_pretty(const Session& session) {
-  OrderedJson out = OrderedJson::object();
-  out["account"] = session.account;
-  out["expires"] = session.expires;
-  return out;
-}
-
-Status JsonFile<Database>::write(const Database& database, PrettyWriter& writer) {
-  OrderedJson accounts = OrderedJson::object();
-  for (const auto& [key, account] : database.accounts) accounts[key] = write_account_pretty(account);
-  OrderedJson sessions = OrderedJson::object();
-  for (const auto& [key, session] : database.sessions) sessions[key] = write_session_pretty(session);
-  OrderedJson out = OrderedJson::object();
-  out["accounts"] = std::move(accounts);
-  out["sessions"] = std::move(sessions);
-  return writer.write(out);
+  return read_with_members<Credentials>(value);
 }
 
 std::string session_key(std::string_view token) {

@@ -23,11 +23,21 @@ struct Account {
   bool operator==(const Account&) const = default;
 };
 
+constexpr auto members_of(std::type_identity<Account>) {
+  return record_members<Account>("Account", required("nickname", &Account::nickname),
+                                 required("password_hash", &Account::password_hash));
+}
+
 struct Session {
   std::string account;  // the key of the account
   std::uint64_t expires = 0;  // Unix seconds; live while now is earlier
   bool operator==(const Session&) const = default;
 };
+
+constexpr auto members_of(std::type_identity<Session>) {
+  return record_members<Session>("Session", required("account", &Session::account),
+                                 required("expires", &Session::expires));
+}
 
 struct Database {
   std::map<std::string, Account> accounts;
@@ -35,19 +45,26 @@ struct Database {
   bool operator==(const Database&) const = default;
 };
 
+constexpr auto members_of(std::type_identity<Database>) {
+  return record_members<Database>("Database", required("accounts", &Database::accounts),
+                                  required("sessions", &Database::sessions));
+}
+
 // The body of a local sign-in or registration.
 struct Credentials {
   std::string nickname;
   std::string password;
 };
 
+constexpr auto members_of(std::type_identity<Credentials>) {
+  return record_members<Credentials>("Credentials", required("nickname", &Credentials::nickname),
+                                     required("password", &Credentials::password));
+}
+
 Result<Account> read_record(const JsonValue& value, std::type_identity<Account>);
 Result<Session> read_record(const JsonValue& value, std::type_identity<Session>);
 Result<Database> read_record(const JsonValue& value, std::type_identity<Database>);
 Result<Credentials> read_record(const JsonValue& value, std::type_identity<Credentials>);
-
-OrderedJson write_account_pretty(const Account& account);
-OrderedJson write_session_pretty(const Session& session);
 
 template <>
 struct JsonFile<Database> {
@@ -55,7 +72,9 @@ struct JsonFile<Database> {
     return read_record(value, std::type_identity<Database>{});
   }
   static Database missing() { return {}; }
-  static Status write(const Database& database, PrettyWriter& writer);
+  static Status write(const Database& database, PrettyWriter& writer) {
+    return writer.write(to_ordered_json(database));
+  }
 };
 
 inline constexpr char kAccountsFileName[] = "accounts.json";

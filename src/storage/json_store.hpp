@@ -12,7 +12,7 @@
 #include "platform/app_error.hpp"
 #include "platform/files.hpp"
 #include "storage/json.hpp"
-#include "storage/record_reader.hpp"
+#include "storage/record_members.hpp"
 
 namespace storage {
 
@@ -30,6 +30,12 @@ struct OptionalJsonFile {
     return std::optional<Record>(std::move(record));
   }
   static std::optional<Record> missing() { return std::nullopt; }
+  static Status write(const std::optional<Record>& record, PrettyWriter& writer)
+    requires HasMembers<Record>
+  {
+    if (!record) return writer.write(JsonValue());
+    return writer.write(to_ordered_json(*record));
+  }
 };
 
 // A free value: read and written as it is, members sorted by key.

@@ -3,10 +3,7 @@
 namespace user_maps {
 
 Result<MapFolder> read_record(const storage::JsonValue& value, std::type_identity<MapFolder>) {
-  MapFolder out;
-  storage::RecordReader reader(value, "MapFolder", 1);
-  reader.required("folder", out.folder);
-  return reader.finish(std::move(out));
+  return storage::read_with_members<MapFolder>(value);
 }
 
 }  // namespace user_maps

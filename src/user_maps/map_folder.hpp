@@ -5,13 +5,18 @@
 #include <type_traits>
 
 #include "platform/app_error.hpp"
-#include "storage/record_reader.hpp"
+#include "storage/record_members.hpp"
 
 namespace user_maps {
 
 struct MapFolder {
   std::filesystem::path folder;
 };
+
+constexpr auto members_of(std::type_identity<MapFolder>) {
+  return storage::record_members<MapFolder>("MapFolder",
+                                            storage::required("folder", &MapFolder::folder));
+}
 
 Result<MapFolder> read_record(const storage::JsonValue& value, std::type_identity<MapFolder>);
 

@@ -262,12 +262,12 @@ TEST_F(DownloadWorkers, ReportsAreAtLeastOneIntervalApartOverAllWorkers) {
   // Records the clock with each report; reports are made one at a time.
   struct TimedReporter final : bootstrap::ProgressReporter {
     const SteppingClock& clock;
-    std::vector<std::pair<std::chrono::nanoseconds, server::DownloadProgress>> reports;
+    std::vector<std::pair<std::chrono::nanoseconds, cloud::DownloadProgress>> reports;
     explicit TimedReporter(const SteppingClock& c) : clock(c) {}
     void status(std::string_view) override {}
-    void report(std::string_view, const std::optional<server::DownloadProgress>&) override {}
+    void report(std::string_view, const std::optional<cloud::DownloadProgress>&) override {}
     void download(std::string_view, std::uint8_t percent,
-                  const server::DownloadProgress& figures) override {
+                  const cloud::DownloadProgress& figures) override {
       EXPECT_EQ(percent, figures.received * 100 / figures.total);
       reports.emplace_back(clock.now_without_moving(), figures);
     }
@@ -292,8 +292,8 @@ TEST_F(DownloadWorkers, ReporterThatThrowsInAWorkerAbortsThePreparation) {
   struct ThrowingReporter final : bootstrap::ProgressReporter {
     std::atomic<int> calls{0};
     void status(std::string_view) override {}
-    void report(std::string_view, const std::optional<server::DownloadProgress>&) override {}
-    void download(std::string_view, std::uint8_t, const server::DownloadProgress&) override {
+    void report(std::string_view, const std::optional<cloud::DownloadProgress>&) override {}
+    void download(std::string_view, std::uint8_t, const cloud::DownloadProgress&) override {
       // The first report comes from the calling thread; later ones from workers.
       if (calls.fetch_add(1) > 0) throw std::runtime_error("status record gone");
     }

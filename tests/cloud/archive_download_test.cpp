@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using server::DownloadProgress;
+using cloud::DownloadProgress;
 using test_support::FakeHttpsServer;
 using test_support::FakeReply;
 using test_support::TempDir;
@@ -64,15 +64,15 @@ class ArchiveDownloadTest : public ::testing::Test {
 
   Result<fs::path> download(std::string_view digest, std::uint64_t bytes,
                             const platform::Clock& clock) {
-    return cloud::download_checked_archive({agent_, kOrigin, digest, bytes}, root(),
-                                           [&](const DownloadProgress& progress) {
-                                             reports_.push_back(progress);
-                                           },
-                                           clock);
+    return cloud::download_checked_archive(
+        {agent_, kOrigin, digest, bytes}, root(),
+        [&](const DownloadProgress& progress) { reports_.push_back(progress); }, clock);
   }
   Result<fs::path> download() { return download(digest_, body_.size(), still_); }
 
-  void serve(FakeReply reply) { server_.serve("GET", "/packs/" + digest_ + ".zip", std::move(reply)); }
+  void serve(FakeReply reply) {
+    server_.serve("GET", "/packs/" + digest_ + ".zip", std::move(reply));
+  }
   void serve_archive() { serve(FakeReply::bytes(body_, "application/zip")); }
 
   fs::path root() const { return dir_ / "maps" / "orchid"; }
@@ -97,12 +97,9 @@ TEST_F(ArchiveDownloadTest, ABadDescriptionIsRefusedBeforeAnythingHappens) {
     std::uint64_t bytes;
   };
   const Case cases[] = {
-      {std::string(64, 'a'), 0},
-      {std::string(64, 'a'), cloud::kMaxArchiveBytes + 1},
-      {std::string(64, 'A'), 10},
-      {std::string(63, 'a'), 10},
-      {std::string(63, 'a') + "g", 10},
-      {"../" + std::string(61, 'a'), 10},
+      {std::string(64, 'a'), 0},        {std::string(64, 'a'), cloud::kMaxArchiveBytes + 1},
+      {std::string(64, 'A'), 10},       {std::string(63, 'a'), 10},
+      {std::string(63, 'a') + "g", 10}, {"../" + std::string(61, 'a'), 10},
   };
   for (const auto& c : cases) {
     auto result = download(c.digest, c.bytes, still_);
@@ -206,7 +203,8 @@ TEST_F(ArchiveDownloadTest, AnUnreachableSiteFailsWithTheDownloadText) {
   const auto route = gone->connect_to(kHost);
   delete gone;
   const auto unreachable = cloud::http_agent_with_timeout(
-      20, {.extra_ca_file = test_support::TestCa::shared().certificate_file(), .connect_to = {route}});
+      20,
+      {.extra_ca_file = test_support::TestCa::shared().certificate_file(), .connect_to = {route}});
   auto result = cloud::download_checked_archive({unreachable, kOrigin, digest_, body_.size()},
                                                 root(), [](const DownloadProgress&) {});
   ASSERT_FALSE(result);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "minecraft_folder.hpp"
+#include "platform/version.hpp"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(LaunchVariables, TheTwentyValues) {
       {"game_assets", "/mc/assets"},
       {"natives_directory", "/inst/natives-abc123"},
       {"launcher_name", "Torvish"},
-      {"launcher_version", "0.2.17"},
+      {"launcher_version", std::string(platform::kLauncherVersion)},
       {"classpath", "/mc/libraries/a.jar;/mc/versions/1.21.1/1.21.1.jar"},
       {"classpath_separator", ";"},
       {"library_directory", "/mc/libraries"},

@@ -1,11 +1,13 @@
-#include <filesystem>
-#include <string>
-#include <vector>
+#include "main/launcher_program.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "main/launcher_program.hpp"
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/version.hpp"
 
 namespace {
 
@@ -22,13 +24,14 @@ struct ModeCase {
 // show no box, whatever their result.
 TEST(LauncherProgram, ModesEndWithTheirResultWithoutStartingTheLauncher) {
   const std::vector<ModeCase> cases = {
-      {{"--version", "extra"}, 0, "0.2.17\n"},
+      {{"--version", "extra"}, 0, std::string(platform::kLauncherVersion) + "\n"},
       {{"--serve"}, 1, "Тестовый HTTP-режим доступен в отладочной сборке.\n"},
       {{"--check-for-updates"}, 0, ""},
       {{"--apply-launcher-release"}, 1, "Не указан процесс лаунчера.\n"},
       {{"--apply-launcher-release", "12a"}, 1, "invalid digit found in string\n"},
       {{"--apply-launcher-release", "4294967296"}, 1, "number too large to fit in target type\n"},
-      {{"--apply-launcher-release", "77", "Desktop"}, 1,
+      {{"--apply-launcher-release", "77", "Desktop"},
+       1,
        "self-update is not available in this build\n"},
       {{"--finish-launcher-release", "/nonexistent/torvish-release-x", "--no-open"}, 0, ""},
   };
@@ -47,7 +50,7 @@ TEST(LauncherProgram, TheShippedLauncherTellsItsVersion) {
   LauncherHome home(main_test::free_local_port());
   const auto run = home.run(main_test::shipped_program(), {"--version"});
   EXPECT_EQ(run.status.exit_code, 0);
-  EXPECT_EQ(run.output, "0.2.17\n");
+  EXPECT_EQ(run.output, std::string(platform::kLauncherVersion) + "\n");
   EXPECT_FALSE(fs::exists(home.data_dir()));
 }
 

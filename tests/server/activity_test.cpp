@@ -1,4 +1,4 @@
-#include "server/activity.hpp"
+#include "server/state/activity.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +27,14 @@ TEST(ActivityJson, MembersSortedAndOptionalOnesLeftOut) {
       {"fresh record", Activity{}, R"({"message":"","progress":0,"state":"idle"})"},
       // 65 is 'A': the percent must still be written as a number.
       {"figures without a rate",
-       Activity{.state = server::kActivityInstalling,
+       Activity{.state = server::ActivityState::installing,
                 .message = "Скачиваем карту",
                 .progress = 65,
                 .download = DownloadProgress{.received = 650, .total = 1000}},
        R"({"download":{"received":650,"total":1000},"message":"Скачиваем карту",)"
        R"("progress":65,"state":"installing"})"},
       {"figures with a rate and a stamp that is never sent",
-       Activity{.state = server::kActivityStarting,
+       Activity{.state = server::ActivityState::starting,
                 .message = "m",
                 .progress = 100,
                 .download = DownloadProgress{.received = 18446744073709551615u,
@@ -67,7 +67,7 @@ TEST(ActivityStaleRate, RateHiddenOnlyWhenOlderThanThreeSeconds) {
     SCOPED_TRACE(c.name);
     test_support::ManualClock clock;
     Activity stored{
-        .state = server::kActivityStarting,
+        .state = server::ActivityState::starting,
         .message = "Скачиваем файлы",
         .progress = 40,
         .download = DownloadProgress{.received = 40, .total = 100, .bytes_per_second = 1024}};
@@ -91,13 +91,26 @@ TEST(ActivityStaleRate, RateHiddenOnlyWhenOlderThanThreeSeconds) {
 
 TEST(ActivityStaleRate, RecordWithoutFiguresIsLeftAlone) {
   test_support::ManualClock clock;
-  Activity copy{.state = server::kActivityDone,
+  Activity copy{.state = server::ActivityState::done,
                 .message = "Готово",
                 .progress = 100,
                 .rate_time = clock.monotonic_now()};
   clock.advance(10s);
   server::hide_stale_rate(copy, clock);
   EXPECT_EQ(compact(copy), R"({"message":"Готово","progress":100,"state":"done"})");
+}
+
+TEST(ActivityJson, EachStateHasItsWireWord) {
+  using server::ActivityState;
+  const std::pair<ActivityState, const char*> cases[] = {
+      {ActivityState::idle, "idle"},
+      {ActivityState::starting, "starting"},
+      {ActivityState::installing, "installing"},
+      {ActivityState::running, "running"},
+      {ActivityState::done, "done"},
+      {ActivityState::error, "error"},
+  };
+  for (const auto& [state, word] : cases) EXPECT_EQ(server::activity_state_text(state), word);
 }
 
 }  // namespace

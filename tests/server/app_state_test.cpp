@@ -1,9 +1,9 @@
-#include "server/app_state.hpp"
+#include "server/state/app_state.hpp"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "cloud/fake_site.hpp"
 #include "platform/digest.hpp"
@@ -49,7 +49,7 @@ TEST_F(AppStateTest, WithoutDataFilesTheDefaultsAnEmptyStoreAndNoActiveBuild) {
   EXPECT_EQ(state.accounts.copy(), storage::Database{});
   EXPECT_EQ(state.active_build.copy(), std::nullopt);
   const auto activity = state.activity.snapshot();
-  EXPECT_EQ(activity.state, server::kActivityIdle);
+  EXPECT_EQ(activity.state, server::ActivityState::idle);
   EXPECT_EQ(activity.message, "");
   EXPECT_EQ(activity.progress, 0);
   EXPECT_FALSE(activity.download);
@@ -116,12 +116,9 @@ TEST_F(AppStateTest, ActiveBuildWithAnIdThatCannotNameAFolderIsDropped) {
     bool kept;
   };
   const Case cases[] = {
-      {std::string(64, 'a'), true},
-      {std::string(32, 'A') + std::string(32, '9'), true},
-      {std::string(63, 'a'), false},
-      {std::string(65, 'a'), false},
-      {std::string(63, 'a') + "g", false},
-      {"../" + std::string(61, 'a'), false},
+      {std::string(64, 'a'), true},        {std::string(32, 'A') + std::string(32, '9'), true},
+      {std::string(63, 'a'), false},       {std::string(65, 'a'), false},
+      {std::string(63, 'a') + "g", false}, {"../" + std::string(61, 'a'), false},
   };
   for (const auto& c : cases) {
     write_file(data_dir() / "active-build.json",

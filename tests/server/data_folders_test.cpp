@@ -1,10 +1,9 @@
-#include "server/data_folders.hpp"
+#include "server/state/data_folders.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "support/fixed_environment.hpp"
 #include "support/temp_dir.hpp"
@@ -22,7 +21,8 @@ TEST(DataFolder, FirstUsableRootWinsAndTheTemporaryFolderIsTheLastResort) {
     bool private_in_temp;
   };
   const Case cases[] = {
-      {{{"LOCALAPPDATA", "/l"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/l/CorvantisLauncher",
+      {{{"LOCALAPPDATA", "/l"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}},
+       "/l/CorvantisLauncher",
        false},
       {{{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x/CorvantisLauncher", false},
       {{{"XDG_DATA_HOME", "relative"}, {"HOME", "/h"}}, "/h/.local/share/CorvantisLauncher", false},

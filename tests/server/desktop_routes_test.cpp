@@ -2,12 +2,12 @@
 // the settings change, the session step of the job routes and the services
 // that are not available yet.
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "local_service.hpp"
-#include "server/activity_setters.hpp"
+#include "server/state/activity_setters.hpp"
 #include "settings/defaults.hpp"
 #include "support/temp_dir.hpp"
 
@@ -36,20 +36,23 @@ TEST(StatusReply, HoldsExactlyItsMembersInKeyOrder) {
   const std::string managed = service.managed_dir().string();
   const RawResponse response = service.desktop_get("/api/desktop/status");
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(response.body,
-            R"({"activity":)" + std::string(kIdle) +
-                R"(,"archiveAvailable":false,"build":null,"cloudEnabled":false,)"
-                R"("dataDirectory":")" + managed + R"(","managed":true,"maxMemory":8192,)"
-                R"("settings":{"archive":")" + managed + R"(/harbor-pack.zip","java":")" +
-                platform::host().game_java_file + R"(","memory":4096,"minecraft":")" +
-                managed + R"(/minecraft"}})");
+  EXPECT_EQ(response.body, R"({"activity":)" + std::string(kIdle) +
+                               R"(,"archiveAvailable":false,"build":null,"cloudEnabled":false,)"
+                               R"("dataDirectory":")" +
+                               managed +
+                               R"(","managed":true,"maxMemory":8192,)"
+                               R"("settings":{"archive":")" +
+                               managed + R"(/harbor-pack.zip","java":")" +
+                               platform::host().game_java_file +
+                               R"(","memory":4096,"minecraft":")" + managed + R"(/minecraft"}})");
 }
 
 TEST(StatusReply, WithoutAManagedFolderShowsTheDataFolder) {
   LocalService service(server_test::ServiceOptions().without_managed_folder());
   const std::string body = service.desktop_get("/api/desktop/status").body;
   EXPECT_NE(body.find(R"("dataDirectory":")" + service.data_dir().string() + "\""),
-            std::string::npos) << body;
+            std::string::npos)
+      << body;
   EXPECT_NE(body.find(R"("managed":false)"), std::string::npos);
 }
 
@@ -75,14 +78,14 @@ TEST(StatusReply, TheArchiveCountsOnlyAsARegularFile) {
 TEST(StatusReply, ARateOlderThanThreeSecondsIsLeftOut) {
   LocalService service;
   const auto report = [&](std::uint64_t received) {
-    server::set_activity_download(service.state().activity, "installing", "Скачиваем", 10,
+    server::set_activity_download(service.state().activity, server::ActivityState::installing,
+                                  "Скачиваем", 10,
                                   {.received = received, .total = 100, .bytes_per_second = 50});
   };
   report(10);
   service.clock().advance(std::chrono::milliseconds(2900));
-  EXPECT_EQ(activity_of(service),
-            R"({"download":{"bytesPerSecond":50,"received":10,"total":100},)"
-            R"("message":"Скачиваем","progress":10,"state":"installing"})");
+  EXPECT_EQ(activity_of(service), R"({"download":{"bytesPerSecond":50,"received":10,"total":100},)"
+                                  R"("message":"Скачиваем","progress":10,"state":"installing"})");
   service.clock().advance(std::chrono::milliseconds(100));
   EXPECT_NE(activity_of(service).find("bytesPerSecond"), std::string::npos) << "3 s is fresh";
   service.clock().advance(std::chrono::milliseconds(500));
@@ -102,8 +105,8 @@ TEST(SettingsRoute, TheManagedLayoutTakesOnlyTheMemory) {
   const std::string managed = service.managed_dir().string();
   EXPECT_EQ(test_support::read_file(service.data_dir() / "settings.json"),
             "{\n  \"archive\": \"" + managed + "/harbor-pack.zip\",\n  \"minecraft\": \"" +
-                managed + "/minecraft\",\n  \"java\": \"" +
-                platform::host().game_java_file + "\",\n  \"memory\": 2048\n}");
+                managed + "/minecraft\",\n  \"java\": \"" + platform::host().game_java_file +
+                "\",\n  \"memory\": 2048\n}");
   EXPECT_EQ(service.state().settings.copy().memory, 2048u);
 }
 
@@ -134,8 +137,10 @@ TEST(SettingsRoute, ARefusedChangeLeavesFileAndMemoryAsTheyWere) {
     std::string error_start;
   };
   const Case cases[] = {
-      {R"({"memory":1023})", R"({"error":"Объём памяти должен быть в пределах доступного диапазона."})"},
-      {R"({"memory":8193})", R"({"error":"Объём памяти должен быть в пределах доступного диапазона."})"},
+      {R"({"memory":1023})",
+       R"({"error":"Объём памяти должен быть в пределах доступного диапазона."})"},
+      {R"({"memory":8193})",
+       R"({"error":"Объём памяти должен быть в пределах доступного диапазона."})"},
       {R"({"memory":"2048"})", R"({"error":"Неверный формат полей.: )"},
       {R"({"memory":2048.5})", R"({"error":"Неверный формат полей.: )"},
       {R"({"memory":-1})", R"({"error":"Неверный формат полей.: )"},

@@ -1,8 +1,8 @@
-#include "server/embedded_files.hpp"
-
-#include <filesystem>
+#include "server/routes/embedded_files.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "support/temp_dir.hpp"
 

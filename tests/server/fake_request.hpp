@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/request.hpp"
+#include "server/http/request.hpp"
 
 namespace server_test {
 

@@ -1,9 +1,9 @@
-#include "server/http_server.hpp"
+#include "server/http/http_server.hpp"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "support/raw_http.hpp"
 
@@ -63,18 +63,19 @@ void echo(IncomingRequest& request) {
 
 TEST(HttpServer, DeliversTheRawTargetAndEveryHeaderInOrder) {
   ServingLoop loop(echo);
-  const auto response = test_support::exchange(
-      loop.port(), "BREW /a%2Fb/../C?x=%20&y HTTP/1.1\r\nHost: h\r\nX-B: 1\r\n"
-                   "x-a:  2 \r\nX-B: 3\r\n\r\n");
+  const auto response =
+      test_support::exchange(loop.port(),
+                             "BREW /a%2Fb/../C?x=%20&y HTTP/1.1\r\nHost: h\r\nX-B: 1\r\n"
+                             "x-a:  2 \r\nX-B: 3\r\n\r\n");
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(response.body,
-            "BREW /a%2Fb/../C?x=%20&y\nHost=h\nX-B=1\nx-a=2\nX-B=3\nlength=none\n");
+  EXPECT_EQ(response.body, "BREW /a%2Fb/../C?x=%20&y\nHost=h\nX-B=1\nx-a=2\nX-B=3\nlength=none\n");
 }
 
 TEST(HttpServer, FirstHeaderOfANameWinsWhateverItsCase) {
   ServingLoop loop([](IncomingRequest& request) {
-    request.respond(200, {}, std::string(request.header("HOST").value_or("-")) + "," +
-                                 std::string(request.header("origin").value_or("-")));
+    request.respond(200, {},
+                    std::string(request.header("HOST").value_or("-")) + "," +
+                        std::string(request.header("origin").value_or("-")));
   });
   const auto response = test_support::exchange(
       loop.port(), request_text("GET", "/", {{"host", "first"}, {"Host", "second"}}));
@@ -83,15 +84,19 @@ TEST(HttpServer, FirstHeaderOfANameWinsWhateverItsCase) {
 
 TEST(HttpServer, SendsTheHeadersInTheOrderGiven) {
   ServingLoop loop([](IncomingRequest& request) {
-    request.respond(404, {{"Content-Type", "a"}, {"Cache-Control", "b"}, {"X-Z", "c"},
-                          {"Referrer-Policy", "d"}, {"Set-Cookie", "e"}},
+    request.respond(404,
+                    {{"Content-Type", "a"},
+                     {"Cache-Control", "b"},
+                     {"X-Z", "c"},
+                     {"Referrer-Policy", "d"},
+                     {"Set-Cookie", "e"}},
                     "gone");
   });
   const auto response = test_support::exchange(loop.port(), request_text("GET", "/", {}));
   EXPECT_EQ(response.status, 404);
   EXPECT_EQ(response.body, "gone");
-  const std::vector<std::string> expected = {"Content-Type", "Cache-Control", "X-Z",
-                                             "Referrer-Policy", "Set-Cookie", "Content-Length"};
+  const std::vector<std::string> expected = {"Content-Type",    "Cache-Control", "X-Z",
+                                             "Referrer-Policy", "Set-Cookie",    "Content-Length"};
   EXPECT_EQ(response.header_names(), expected);
 }
 
@@ -109,9 +114,9 @@ TEST(HttpServer, ReadsADeclaredBodyOnlyWhenAsked) {
   };
   for (const auto& test : cases) {
     const auto response = test_support::exchange(
-        loop.port(), request_text("POST", test.target,
-                                  {{"Content-Length", std::to_string(test.body.size())}},
-                                  test.body));
+        loop.port(),
+        request_text("POST", test.target, {{"Content-Length", std::to_string(test.body.size())}},
+                     test.body));
     EXPECT_TRUE(response.body.ends_with(test.expected_tail)) << response.body;
   }
 }
@@ -132,7 +137,8 @@ TEST(HttpServer, AnswersAnOversizedRequestWithoutWaitingForItsBody) {
 TEST(HttpServer, AChunkedBodyHasNoDeclaredLengthAndEndsTheConnection) {
   ServingLoop loop(echo);
   RawConnection connection(loop.port());
-  connection.send(request_text("POST", "/read", {{"Transfer-Encoding", "chunked"}}, "2\r\n{}\r\n0\r\n\r\n"));
+  connection.send(
+      request_text("POST", "/read", {{"Transfer-Encoding", "chunked"}}, "2\r\n{}\r\n0\r\n\r\n"));
   const auto response = connection.read_response();
   ASSERT_TRUE(response);
   EXPECT_TRUE(response->body.ends_with("length=none\n"));

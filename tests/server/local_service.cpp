@@ -1,10 +1,10 @@
 #include "local_service.hpp"
 
-#include <stdexcept>
-
 #include <gtest/gtest.h>
 
-#include "server/request_loop.hpp"
+#include <stdexcept>
+
+#include "server/routes/request_loop.hpp"
 
 namespace server_test {
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "cloud/site_client.hpp"
-#include "server/app_state.hpp"
+#include "server/state/app_state.hpp"
 #include "support/manual_clock.hpp"
 #include "support/raw_http.hpp"
 #include "support/temp_dir.hpp"

@@ -2,13 +2,13 @@
 // world-folder: commands open. The text after the command comes from the
 // page, so only a checked id and digest may become a path.
 
-#include "server/map_folders.hpp"
+#include "server/jobs/map_folders.hpp"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "support/manual_clock.hpp"
 #include "support/temp_dir.hpp"

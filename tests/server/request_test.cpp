@@ -1,4 +1,4 @@
-#include "server/request.hpp"
+#include "server/http/request.hpp"
 
 #include <gtest/gtest.h>
 

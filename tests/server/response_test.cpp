@@ -1,4 +1,4 @@
-#include "server/response.hpp"
+#include "server/routes/response.hpp"
 
 #include <gtest/gtest.h>
 

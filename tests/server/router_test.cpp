@@ -1,11 +1,12 @@
 // The request checks, fixed headers, path rules and pages, through real
 // sockets to a running service.
 
-#include "server/router.hpp"
+#include "server/routes/router.hpp"
 
 #include <gtest/gtest.h>
 
 #include "local_service.hpp"
+#include "platform/version.hpp"
 
 namespace {
 
@@ -15,8 +16,8 @@ using test_support::RawResponse;
 using test_support::request_text;
 
 const std::vector<std::string> kFixedHeaderNames = {
-    "Content-Type",    "Cache-Control",           "X-Content-Type-Options",
-    "Referrer-Policy", "X-Frame-Options",         "Content-Security-Policy"};
+    "Content-Type",    "Cache-Control",   "X-Content-Type-Options",
+    "Referrer-Policy", "X-Frame-Options", "Content-Security-Policy"};
 
 std::vector<std::string> names_before_length(const RawResponse& response) {
   auto names = response.header_names();
@@ -118,8 +119,8 @@ TEST(Router, EveryPostNeedsTheExactLocalOrigin) {
                             {"Content-Length", "2"}};
       if (test.origin) headers.emplace_back("Origin", *test.origin);
       const RawResponse response = service.send(request_text("POST", path, headers, "{}"));
-      const bool refused =
-          response.status == 403 && response.body == R"({"error":"Войдите через страницу лаунчера."})";
+      const bool refused = response.status == 403 &&
+                           response.body == R"({"error":"Войдите через страницу лаунчера."})";
       EXPECT_EQ(refused, !test.passes) << path << " " << test.origin.value_or("(none)");
     }
   }
@@ -215,7 +216,7 @@ TEST(Router, TheLauncherPageCarriesTheVersionAndNeverThePlaceholder) {
   LocalService service;
   const RawResponse response = service.get("/launcher");
   ASSERT_EQ(response.status, 200);
-  EXPECT_NE(response.body.find("0.2.17"), std::string::npos);
+  EXPECT_NE(response.body.find(platform::kLauncherVersion), std::string::npos);
   EXPECT_EQ(response.body.find("__TORVISH_VERSION__"), std::string::npos);
 }
 

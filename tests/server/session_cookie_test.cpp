@@ -1,9 +1,10 @@
-#include "server/session_cookie.hpp"
+#include "server/routes/session_cookie.hpp"
 
 #include <gtest/gtest.h>
 
-#include "server/launcher_page.hpp"
-#include "server/request_checks.hpp"
+#include "platform/version.hpp"
+#include "server/routes/launcher_page.hpp"
+#include "server/routes/request_checks.hpp"
 
 namespace {
 
@@ -28,7 +29,9 @@ TEST(SessionCookie, TokenComesFromTheFirstExactCvSessionPiece) {
       {"  cv_session=a=b  ", "a=b"},
       {"cv_session=in ner", "in ner"},
       // Unicode white space (no-break space, ideographic space) is trimmed too.
-      {"\xc2\xa0" "cv_session=tok\xe3\x80\x80", "tok"},
+      {"\xc2\xa0"
+       "cv_session=tok\xe3\x80\x80",
+       "tok"},
       {"CV_SESSION=x; cv_session=real", "real"},
   };
   for (const auto& test : cases) {
@@ -65,7 +68,9 @@ TEST(SessionCookie, OnlyTheSitesOwnTokenFormIsSentOn) {
 }
 
 TEST(LauncherPage, EveryVersionPlaceholderIsFilledIn) {
-  EXPECT_EQ(server::fill_in_version("a__TORVISH_VERSION__b__TORVISH_VERSION__"), "a0.2.17b0.2.17");
+  EXPECT_EQ(server::fill_in_version("a__TORVISH_VERSION__b__TORVISH_VERSION__"),
+            "a" + std::string(platform::kLauncherVersion) + "b" +
+                std::string(platform::kLauncherVersion));
   EXPECT_EQ(server::fill_in_version("__TORVISH_VERSION_"), "__TORVISH_VERSION_");
   EXPECT_EQ(server::fill_in_version(""), "");
 }
@@ -80,8 +85,8 @@ TEST(DesktopToken, OnlyTheExactTokenMatches) {
   const std::string shorter(63, 'a');
   const std::string last_differs = std::string(63, 'a') + "b";
   const Case cases[] = {
-      {kToken, true},       {std::nullopt, false}, {"", false},          {upper, false},
-      {longer, false},      {shorter, false},      {last_differs, false},
+      {kToken, true},  {std::nullopt, false}, {"", false},           {upper, false},
+      {longer, false}, {shorter, false},      {last_differs, false},
   };
   for (const auto& test : cases) {
     EXPECT_EQ(server::header_matches_secret(test.header, kToken), test.matches)

@@ -16,7 +16,7 @@ struct ProgressEvent {
   Kind kind;
   std::string message;
   std::optional<std::uint8_t> percent;  // given by the caller (download only)
-  std::optional<server::DownloadProgress> figures;
+  std::optional<cloud::DownloadProgress> figures;
 };
 
 class RecordingReporter final : public bootstrap::ProgressReporter {
@@ -25,11 +25,11 @@ class RecordingReporter final : public bootstrap::ProgressReporter {
     add({ProgressEvent::Kind::status, std::string(message), std::nullopt, std::nullopt});
   }
   void report(std::string_view message,
-              const std::optional<server::DownloadProgress>& figures) override {
+              const std::optional<cloud::DownloadProgress>& figures) override {
     add({ProgressEvent::Kind::report, std::string(message), std::nullopt, figures});
   }
   void download(std::string_view message, std::uint8_t percent,
-                const server::DownloadProgress& figures) override {
+                const cloud::DownloadProgress& figures) override {
     add({ProgressEvent::Kind::download, std::string(message), percent, figures});
   }
 

@@ -156,7 +156,9 @@ for (const size of SIZES) {
         await page.clock.runFor(POLL_MS);
         assert.equal(await statusRequests(page), count, "then one every 1500 ms");
       }
-      await page.waitForFunction(() => document.querySelector("#launcher-version").textContent === "0.2.17");
+      await page.waitForFunction(
+        (version) => document.querySelector("#launcher-version").textContent === version,
+        process.env.TORVISH_VERSION);
       await assertFits(page, "home");
       await shoot(page, "home", size);
 

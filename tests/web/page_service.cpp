@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "platform/memory.hpp"
-#include "server/app_state.hpp"
-#include "server/request_loop.hpp"
+#include "server/routes/request_loop.hpp"
+#include "server/state/app_state.hpp"
 #include "storage/accounts.hpp"
 #include "storage/json.hpp"
 #include "storage/json_store.hpp"
@@ -45,9 +45,9 @@ storage::JsonValue catalog() {
 
 Status add_local_account(const std::filesystem::path& data_dir) {
   storage::Database accounts;
-  auto opened = storage::register_or_login(
-      accounts, {std::string(kNickname), std::string(kPassword)},
-      storage::AccountAction::registration);
+  auto opened =
+      storage::register_or_login(accounts, {std::string(kNickname), std::string(kPassword)},
+                                 storage::AccountAction::registration);
   if (!opened) return std::unexpected(opened.error());
   std::filesystem::create_directories(data_dir);
   return storage::save_json_file(data_dir / "accounts.json", accounts, platform::kSecretFileMode);
@@ -92,9 +92,8 @@ int main() {
   std::thread serving(server::server_thread_main, std::move(started->server), state);
 
   const storage::JsonValue ready = {
-      {"origin", state->origin},         {"token", state->desktop_token},
-      {"dataDir", data_dir.string()},    {"nickname", kNickname},
-      {"password", kPassword},           {"maps", maps},
+      {"origin", state->origin}, {"token", state->desktop_token}, {"dataDir", data_dir.string()},
+      {"nickname", kNickname},   {"password", kPassword},         {"maps", maps},
   };
   auto announcement = storage::to_compact_json(ready);
   if (!announcement) return fail(announcement.error());

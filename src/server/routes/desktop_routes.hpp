@@ -1,0 +1,29 @@
+#pragma once
+// The launcher page's API under /api/desktop/: the status poll, the catalog
+// and profile from the site, the settings change, the map folder and the
+// starts of the long operations.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/http/request.hpp"
+#include "server/routes/response.hpp"
+#include "server/state/app_state.hpp"
+
+namespace server {
+
+// The identifier of the site's default map, played in the managed layout.
+std::string default_map_id();
+
+// Called after the desktop token was checked; 404 for a method or path it
+// does not know.
+ServerResponse route_desktop_request(const std::shared_ptr<AppState>& state, Request& request,
+                                     std::string_view path, std::string_view token);
+
+// Who is signed in: with a site, the site says; without one, the local
+// account store.
+Result<std::optional<std::string>> desktop_session(AppState& state, std::string_view token);
+
+}  // namespace server

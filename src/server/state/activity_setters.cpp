@@ -1,0 +1,60 @@
+#include "server/state/activity_setters.hpp"
+
+namespace server {
+
+bool is_busy_state(ActivityState state) {
+  return state == ActivityState::starting || state == ActivityState::installing ||
+         state == ActivityState::running;
+}
+
+Status begin_operation(SharedActivity& activity, ActivityState state, std::string message) {
+  return activity.with([&](Activity& record) -> Status {
+    if (is_busy_state(record.state)) return fail(kBusyText);
+    record = Activity{.state = state, .message = std::move(message)};
+    return {};
+  });
+}
+
+void set_activity(SharedActivity& activity, ActivityState state, std::string message,
+                  std::uint8_t progress) {
+  activity.with([&](Activity& record) {
+    const bool keep_figures =
+        record.download && record.download->received == record.download->total &&
+        (state == ActivityState::starting || state == ActivityState::installing);
+    if (keep_figures) {
+      record.download->bytes_per_second.reset();
+    } else {
+      record.download.reset();
+    }
+    record.state = state;
+    record.message = std::move(message);
+    record.progress = progress;
+    record.rate_time.reset();
+  });
+}
+
+void set_activity_download(SharedActivity& activity, ActivityState state, std::string message,
+                           std::uint8_t progress, const DownloadProgress& download) {
+  const auto now = activity.clock().monotonic_now();
+  activity.with([&](Activity& record) {
+    record.state = state;
+    record.message = std::move(message);
+    record.progress = progress;
+    record.download = download;
+    if (download.bytes_per_second) {
+      record.rate_time = now;
+    } else {
+      record.rate_time.reset();
+    }
+  });
+}
+
+std::uint8_t download_percent(std::uint64_t received, std::uint64_t total) {
+  if (total == 0) return 0;
+  if (received >= total) return 100;
+  // The product is taken in 128 bits so that no size can overflow it.
+  __extension__ using Wide = unsigned __int128;
+  return static_cast<std::uint8_t>(static_cast<Wide>(received) * 100 / total);
+}
+
+}  // namespace server

@@ -1,0 +1,62 @@
+#include "server/state/data_folders.hpp"
+
+#include <fmt/format.h>
+
+#include "platform/files.hpp"
+
+namespace server {
+
+namespace fs = std::filesystem;
+
+DataFolder default_data_dir(const platform::Environment& environment,
+                            const platform::Platform& system) {
+  if (auto root = environment.get(system.data_root_env)) {
+    return DataFolder{fs::path(*root) / kDataFolderName};
+  }
+  for (const auto& fallback : system.fallback_data_roots) {
+    auto root = environment.get(fallback.variable);
+    if (!root || !platform::is_absolute_path(system.path_rules, *root)) continue;
+    fs::path folder(*root);
+    if (!fallback.below.empty()) folder /= fallback.below;
+    return DataFolder{folder / kDataFolderName};
+  }
+  return DataFolder{platform::temp_folder(environment) / kDataFolderName, true};
+}
+
+Status create_data_dir(const DataFolder& folder) {
+  std::error_code error;
+  if (folder.private_in_temp) {
+    fs::create_directories(folder.path.parent_path(), error);
+    if (error) return std::unexpected(AppError::system(error));
+    if (auto made = platform::create_private_folder(folder.path); !made) {
+      return std::unexpected(
+          AppError::system(made.error())
+              .context(fmt::format("Не удалось открыть папку данных {}", folder.path.string())));
+    }
+    return {};
+  }
+  fs::create_directories(folder.path, error);
+  if (error) return std::unexpected(AppError::system(error));
+  return {};
+}
+
+std::optional<fs::path> managed_install_dir(const platform::Environment& environment,
+                                            const platform::Platform& system) {
+  const auto place = [&](const std::string& name) -> std::optional<fs::path> {
+    if (platform::is_absolute_path(system.path_rules, name)) return fs::path(name);
+    auto home = platform::home_folder(environment);
+    if (!home) return std::nullopt;
+    return *home / name;
+  };
+  auto managed = place(system.managed_dir);
+  if (!managed) return std::nullopt;
+
+  std::error_code error;
+  if (fs::symlink_status(*managed, error).type() != fs::file_type::not_found) return managed;
+  if (auto older = place(system.older_managed_dir); older && platform::is_real_directory(*older)) {
+    fs::rename(*older, *managed, error);  // a failure leaves the older folder where it is
+  }
+  return managed;
+}
+
+}  // namespace server

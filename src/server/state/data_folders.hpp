@@ -1,0 +1,41 @@
+#pragma once
+// Where the launcher keeps its files: the data folder (settings, accounts,
+// the active build, the game log, the web view's profile) and the managed
+// install folder (game files, map instances, downloads).
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/app_error.hpp"
+#include "platform/platform.hpp"
+#include "platform/system.hpp"
+
+namespace server {
+
+inline constexpr const char* kDataFolderName = "CorvantisLauncher";
+
+struct DataFolder {
+  std::filesystem::path path;
+  // In the shared temporary folder, where other users could have made it
+  // first: it must then be ours alone.
+  bool private_in_temp = false;
+};
+
+// The data folder in the first per-user root the platform names, else in the
+// temporary folder. Nothing is created.
+DataFolder default_data_dir(
+    const platform::Environment& environment = platform::process_environment(),
+    const platform::Platform& system = platform::host());
+
+// Creates the data folder with its missing parents; one in the temporary
+// folder is made private and refused when it belongs to someone else.
+Status create_data_dir(const DataFolder& folder);
+
+// The managed install folder, after moving an older folder of the previous
+// name to it once (a failed move is ignored). None only when a home-relative
+// folder has no home to be in.
+std::optional<std::filesystem::path> managed_install_dir(
+    const platform::Environment& environment = platform::process_environment(),
+    const platform::Platform& system = platform::host());
+
+}  // namespace server

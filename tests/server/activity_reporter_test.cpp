@@ -1,0 +1,82 @@
+#include "server/jobs/activity_reporter.hpp"
+
+#include <gtest/gtest.h>
+
+#include "bootstrap/download_workers.hpp"
+#include "support/fake_mojang_mirror.hpp"
+#include "support/manual_clock.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using server::DownloadProgress;
+
+TEST(ActivityReporter, EachOperationSetsTheRecordUnderTheBoundPhase) {
+  test_support::ManualClock clock;
+  server::SharedActivity activity(clock);
+  ASSERT_TRUE(server::begin_operation(activity, server::ActivityState::starting,
+                                      "Проверяем файлы Minecraft"));
+  server::ActivityReporter reporter(activity, server::ActivityState::starting);
+
+  reporter.download("Скачиваем Minecraft и ресурсы", 40,
+                    DownloadProgress{.received = 400, .total = 1000, .bytes_per_second = 77});
+  auto record = activity.snapshot();
+  EXPECT_EQ(record.state, server::ActivityState::starting);
+  EXPECT_EQ(record.message, "Скачиваем Minecraft и ресурсы");
+  EXPECT_EQ(record.progress, 40);
+  ASSERT_TRUE(record.download);
+  EXPECT_EQ(record.download->bytes_per_second, 77u);
+  EXPECT_TRUE(record.rate_time);
+
+  reporter.report("Скачиваем Java", DownloadProgress{.received = 1, .total = 3});
+  record = activity.snapshot();
+  EXPECT_EQ(record.message, "Скачиваем Java");
+  EXPECT_EQ(record.progress, 33);
+  ASSERT_TRUE(record.download);
+  EXPECT_EQ(record.download->received, 1u);
+  EXPECT_FALSE(record.rate_time);
+
+  reporter.report("Проверяем файлы Java", std::nullopt);
+  record = activity.snapshot();
+  EXPECT_EQ(record.message, "Проверяем файлы Java");
+  EXPECT_EQ(record.progress, 0);
+  EXPECT_FALSE(record.download);
+
+  reporter.status("Проверяем файлы Minecraft");
+  record = activity.snapshot();
+  EXPECT_EQ(record.state, server::ActivityState::starting);
+  EXPECT_EQ(record.progress, 0);
+}
+
+TEST(ActivityReporter, DownloadPhaseEndsWithTheCompleteFiguresInTheRecord) {
+  test_support::FakeVersionOptions options;
+  options.asset_count = 8;
+  test_support::FakeMojangMirror mirror(test_support::generate_fake_version(options));
+  const auto client = mirror.client();
+  test_support::TempDir dir;
+  std::vector<bootstrap::DownloadJob> jobs;
+  std::uint64_t total = 0;
+  for (const auto& [url, bytes] : mirror.version().files) {
+    if (!url.starts_with("https://resources.download.minecraft.net/")) continue;
+    const std::string hash = test_support::sha1_hex(bytes);
+    jobs.push_back({dir / hash, {url, hash, bytes.size()}});
+    total += bytes.size();
+  }
+
+  server::SharedActivity activity;
+  ASSERT_TRUE(
+      server::begin_operation(activity, server::ActivityState::installing, "Проверяем сборку"));
+  server::ActivityReporter reporter(activity, server::ActivityState::installing);
+  ASSERT_TRUE(bootstrap::download_all(client, jobs, reporter, "Скачиваем Minecraft и ресурсы"));
+
+  const auto record = activity.snapshot();
+  EXPECT_EQ(record.state, server::ActivityState::installing);
+  EXPECT_EQ(record.message, "Скачиваем Minecraft и ресурсы");
+  EXPECT_EQ(record.progress, 100);
+  ASSERT_TRUE(record.download);
+  EXPECT_EQ(record.download->received, total);
+  EXPECT_EQ(record.download->total, total);
+  EXPECT_TRUE(record.download->bytes_per_second);
+}
+
+}  // namespace
