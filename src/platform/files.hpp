@@ -33,6 +33,15 @@ inline constexpr unsigned kOwnerOnlyFolderMode = 0700;
 inline constexpr unsigned kPublicFileMode = 0644;
 inline constexpr unsigned kSecretFileMode = 0600;
 
+// Whether `name` has the form of a TempFile's name.
+bool is_temp_file_name(std::string_view name);
+
+// Removes the TempFiles a process that ended during a write left in `folder`
+// (not in its subfolders): regular files named as a TempFile, nothing else.
+// Only safe while no other process writes there. A file that cannot be
+// removed stays.
+void remove_leftover_temp_files(const std::filesystem::path& folder);
+
 // A new file named ".tmp" and six random letters or digits in a folder. It is
 // deleted when dropped unless it was renamed over its target.
 class TempFile {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -13,6 +14,8 @@ namespace platform {
 namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
+
+constexpr std::size_t kTempSuffixLength = 6;
 
 }  // namespace
 
@@ -77,12 +80,29 @@ std::expected<void, std::error_code> create_owner_only_folders(const std::filesy
   return {};
 }
 
+bool is_temp_file_name(std::string_view name) {
+  constexpr std::string_view prefix = ".tmp";
+  if (name.size() != prefix.size() + kTempSuffixLength || !name.starts_with(prefix)) return false;
+  return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+void remove_leftover_temp_files(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!is_temp_file_name(entry.path().filename().native())) continue;
+    if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+    ::unlink(entry.path().c_str());
+  }
+}
+
 std::expected<TempFile, std::error_code> TempFile::create_in(const std::filesystem::path& folder,
                                                              unsigned mode) {
   // A taken name is retried with a fresh one; a hundred collisions in a row
   // means something else is wrong.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto suffix = random_alphanumeric(6);
+    auto suffix = random_alphanumeric(kTempSuffixLength);
     if (!suffix) return std::unexpected(std::make_error_code(std::errc::io_error));
     auto path = folder / (".tmp" + *suffix);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
