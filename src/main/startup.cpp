@@ -26,6 +26,7 @@ Result<int> start_normally(const StartupOptions& options) {
   const auto managed_dir = server::managed_install_dir();
   auto started = server::AppState::create({.data_dir = data_dir,
                                            .port = options.port,
+                                           .http = {},
                                            .site = std::move(*site),
                                            .managed_dir = managed_dir});
   if (!started) return std::unexpected(started.error());

@@ -43,7 +43,7 @@ Result<StartedState> AppState::create(AppStateConfig config) {
   }
   const fs::path& data_dir = config.data_dir.path;
 
-  auto bound = HttpServer::bind(config.port);
+  auto bound = HttpServer::bind(config.port, config.http);
   if (!bound) return std::unexpected(server_start_error(bound.error()));
   // With the port held no other launcher runs, so a temporary file of the
   // store here was left by one that ended during a save.
