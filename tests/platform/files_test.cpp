@@ -1,10 +1,10 @@
 #include "platform/files.hpp"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
 
@@ -17,8 +17,9 @@ fs::perms mode_of(const fs::path& path) { return fs::status(path).permissions() 
 TEST(OwnerOnlyFolders, NewFoldersAndTheFolderItselfAreTheUsersAlone) {
   test_support::TempDir dir;
   fs::create_directories(dir / "open" / "data");
-  fs::permissions(dir / "open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir / "open", fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
   fs::permissions(dir / "open" / "data", fs::perms::all);
   fs::create_directories(dir / "elsewhere");
   fs::permissions(dir / "elsewhere", fs::perms::all);
@@ -33,11 +34,21 @@ TEST(OwnerOnlyFolders, NewFoldersAndTheFolderItselfAreTheUsersAlone) {
     fs::perms kept_mode;
   };
   const Case cases[] = {
-      {"missing parents are made too", dir / "new" / "local" / "data",
-       {dir / "new", dir / "new" / "local", dir / "new" / "local" / "data"}, dir.path(), mode_of(dir.path())},
-      {"an open folder of ours is narrowed, its parent is not", dir / "open" / "data",
-       {dir / "open" / "data"}, dir / "open", mode_of(dir / "open")},
-      {"a link is followed to the folder", dir / "linked", {dir / "elsewhere"}, dir.path(), mode_of(dir.path())},
+      {"missing parents are made too",
+       dir / "new" / "local" / "data",
+       {dir / "new", dir / "new" / "local", dir / "new" / "local" / "data"},
+       dir.path(),
+       mode_of(dir.path())},
+      {"an open folder of ours is narrowed, its parent is not",
+       dir / "open" / "data",
+       {dir / "open" / "data"},
+       dir / "open",
+       mode_of(dir / "open")},
+      {"a link is followed to the folder",
+       dir / "linked",
+       {dir / "elsewhere"},
+       dir.path(),
+       mode_of(dir.path())},
   };
   for (const auto& c : cases) {
     const auto made = platform::create_owner_only_folders(c.folder);

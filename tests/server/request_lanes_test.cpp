@@ -1,5 +1,3 @@
-#include "server/routes/request_loop.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 
 #include "fake_request.hpp"
 #include "local_service.hpp"
+#include "server/routes/request_loop.hpp"
 #include "storage/json.hpp"
 #include "support/fake_site.hpp"
 
