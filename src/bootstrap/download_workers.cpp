@@ -22,19 +22,6 @@ using Seconds = std::chrono::duration<double>;
 // Shortest elapsed time the final rate is computed over.
 constexpr double kMinRateSeconds = 0.001;
 
-// Bytes per second as an unsigned count: truncated, negative or not a number
-// gives 0, too large the largest value.
-std::uint64_t bytes_per_second(double bytes, double seconds) {
-  const double rate = bytes / seconds;
-  if (!(rate > 0)) return 0;
-  if (rate >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(rate);
-}
-
-std::uint8_t percent_of(std::uint64_t received, std::uint64_t total) {
-  return static_cast<std::uint8_t>(std::min<std::uint64_t>(received * 100 / total, 100));
-}
-
 struct VerifyPhase {
   const std::vector<DownloadJob>& jobs;
   std::mutex mutex;
@@ -71,10 +58,10 @@ struct DownloadPhase {
     const auto now = config.clock->monotonic_now();
     if (now - last_report < config.progress_interval) return;
     const double seconds = Seconds(now - last_report).count();
-    reporter.download(status_text, percent_of(received, total),
+    reporter.download(status_text, cloud::download_percent(received, total),
                       {.received = received,
                        .total = total,
-                       .bytes_per_second = bytes_per_second(
+                       .bytes_per_second = cloud::transfer_rate(
                            static_cast<double>(received - received_at_report), seconds)});
     received_at_report = received;
     last_report = config.clock->monotonic_now();
@@ -152,7 +139,7 @@ Status download_all(const HttpClient& client, const std::vector<DownloadJob>& jo
     reporter.download(status_text, 100,
                       {.received = download.total,
                        .total = download.total,
-                       .bytes_per_second = bytes_per_second(static_cast<double>(download.total),
+                       .bytes_per_second = cloud::transfer_rate(static_cast<double>(download.total),
                                                             std::max(elapsed, kMinRateSeconds))});
   }
   return {};

@@ -7,6 +7,7 @@
 
 #include "bootstrap/java_runtime.hpp"
 #include "bootstrap/metadata_fetch.hpp"
+#include "game/java_location.hpp"
 #include "game/version_chain.hpp"
 #include "pack/names.hpp"
 #include "platform/digest.hpp"
@@ -103,7 +104,7 @@ Result<std::string> install_forge(const cloud::HttpClient& client, const fs::pat
   }
 
   const ForgeRun run = {
-      .java = java_home_path(minecraft, java_component, system) / "bin" / system.console_java_file,
+      .java = game::java_home_path(minecraft, java_component, system) / "bin" / system.console_java_file,
       .installer_jar = jar,
       .minecraft = minecraft,
       .log = installers / fmt::format("forge-{}.log", maven_version),

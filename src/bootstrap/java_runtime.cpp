@@ -10,6 +10,7 @@
 #include "bootstrap/metadata_fetch.hpp"
 #include "bootstrap/mojang_paths.hpp"
 #include "bootstrap/runtime_links.hpp"
+#include "game/java_location.hpp"
 #include "pack/names.hpp"
 #include "platform/system.hpp"
 #include "storage/json.hpp"
@@ -146,16 +147,11 @@ Status mark_executable(const std::vector<fs::path>& files) {
 
 }  // namespace
 
-fs::path java_home_path(const fs::path& minecraft_dir, std::string_view component,
-                        const platform::Platform& platform) {
-  return minecraft_dir / "runtime" / component / platform.java_runtime_platform / component;
-}
-
 Status install_java_runtime(const HttpClient& client, const fs::path& minecraft_dir,
                             std::string_view component, ProgressReporter& reporter,
                             const PreparationConfig& config) {
   if (!pack::is_valid_version_id(component)) return fail("Некорректный компонент Java.");
-  const fs::path java_home = java_home_path(minecraft_dir, component, config.platform);
+  const fs::path java_home = game::java_home_path(minecraft_dir, component, config.platform);
 
   auto manifest = load_manifest(client, java_home / kCachedRuntimeManifestName, component, config);
   if (!manifest) return std::unexpected(manifest.error());

@@ -18,11 +18,6 @@ inline constexpr char kJavaRuntimeIndexPath[] =
 inline constexpr std::uint64_t kJavaRuntimeIndexCap = 2 * 1024 * 1024;
 inline constexpr char kCachedRuntimeManifestName[] = "torvish-runtime-manifest.json";
 
-// The Java home of a runtime component under the Minecraft folder.
-std::filesystem::path java_home_path(const std::filesystem::path& minecraft_dir,
-                                     std::string_view component,
-                                     const platform::Platform& platform);
-
 // Makes the runtime complete: the manifest is taken from the Java home when it
 // was cached there before (for good), else found through the index and cached;
 // its folders and links are made and its files verified, the missing or

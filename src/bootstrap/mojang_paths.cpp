@@ -19,18 +19,4 @@ Result<std::filesystem::path> join_relative_path(std::string_view relative) {
   }
 }
 
-std::string expand_arch(std::string_view key) {
-  constexpr std::string_view placeholder = "${arch}";
-  std::string out;
-  std::size_t start = 0;
-  for (auto found = key.find(placeholder); found != std::string_view::npos;
-       found = key.find(placeholder, start)) {
-    out.append(key.substr(start, found - start));
-    out.append("64");
-    start = found + placeholder.size();
-  }
-  out.append(key.substr(start));
-  return out;
-}
-
 }  // namespace bootstrap

@@ -16,7 +16,4 @@ namespace bootstrap {
 // gives an empty component and is refused.
 Result<std::filesystem::path> join_relative_path(std::string_view relative);
 
-// Every "${arch}", left to right, replaced by "64".
-std::string expand_arch(std::string_view key);
-
 }  // namespace bootstrap

@@ -10,6 +10,7 @@
 #include "bootstrap/mojang_paths.hpp"
 #include "bootstrap/mojang_records.hpp"
 #include "game/profile_members.hpp"
+#include "game/replace_text.hpp"
 #include "game/rules.hpp"
 #include "pack/names.hpp"
 #include "platform/digest.hpp"
@@ -50,7 +51,7 @@ Status add_library(std::vector<DownloadJob>& jobs, const fs::path& libraries,
   }
   const std::string* natives = game::text_at(library, {"natives", system.natives_key});
   if (natives == nullptr) return {};
-  const std::string classifier = expand_arch(*natives);
+  const std::string classifier = game::replace_all(*natives, "${arch}", system.natives_arch);
   const JsonValue* entry = game::member_at(library, {"downloads", "classifiers", classifier});
   const std::string* path = entry != nullptr ? game::text_at(*entry, {"path"}) : nullptr;
   if (path == nullptr) return fail("Не найдена системная библиотека Mojang.");

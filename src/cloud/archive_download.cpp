@@ -16,18 +16,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kReportInterval{400};
 
-Status system_error(const std::error_code& code) {
-  return std::unexpected(AppError::system(code));
-}
-
-// Bytes per second over an interval, saturated to the unsigned 64-bit range.
-std::uint64_t transfer_rate(std::uint64_t bytes, std::chrono::steady_clock::duration elapsed) {
-  const double rate = static_cast<double>(bytes) / std::chrono::duration<double>(elapsed).count();
-  if (!(rate > 0)) return 0;  // negative or not a number
-  if (rate >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(rate);
-}
-
 // Streams the body into a temporary file in the cache folder and the digest
 // at once, refusing any byte past the published size.
 class ArchiveSink final : public BodySink {
@@ -38,9 +26,7 @@ class ArchiveSink final : public BodySink {
 
   Status on_head(const HttpHead& head) override {
     if (head.status != 200) return fail("Архив сборки пока недоступен.");
-    auto temp = platform::TempFile::create_in(folder_);
-    if (!temp) return system_error(temp.error());
-    temp_.emplace(std::move(*temp));
+    temp_.emplace(TRY(platform::TempFile::create_in(folder_)));
     last_sample_time_ = clock_.monotonic_now();
     return {};
   }
@@ -48,13 +34,15 @@ class ArchiveSink final : public BodySink {
   Status on_data(std::string_view bytes) override {
     received_ += bytes.size();
     if (received_ > request_.bytes) return fail("Размер скачанной сборки отличается от описания.");
-    if (auto written = temp_->write(bytes); !written) return system_error(written.error());
+    TRY(temp_->write(bytes));
     digest_.update(bytes);
 
     const auto elapsed = std::max(clock_.monotonic_now() - last_sample_time_,
                                   std::chrono::steady_clock::duration::zero());
     if (elapsed >= kReportInterval) {
-      report_({received_, request_.bytes, transfer_rate(received_ - last_sample_count_, elapsed)});
+      report_({received_, request_.bytes,
+               transfer_rate(static_cast<double>(received_ - last_sample_count_),
+                             std::chrono::duration<double>(elapsed).count())});
       last_sample_time_ = clock_.monotonic_now();
       last_sample_count_ = received_;
     }
@@ -66,8 +54,8 @@ class ArchiveSink final : public BodySink {
     if (!temp_ || received_ != request_.bytes || digest_.hex() != request_.sha256) {
       return fail("Скачанная сборка не прошла проверку контрольной суммы.");
     }
-    if (auto flushed = temp_->flush(); !flushed) return system_error(flushed.error());
-    if (auto renamed = temp_->commit(cache_file); !renamed) return system_error(renamed.error());
+    TRY(temp_->flush());
+    TRY(temp_->commit(cache_file));
     return {};
   }
 
@@ -89,8 +77,7 @@ Result<bool> cache_matches(const fs::path& cache_file, const ArchiveRequest& req
   if (!std::ifstream(cache_file, std::ios::binary).is_open()) return false;
   auto found = platform::digest_file(cache_file, platform::DigestKind::sha256, request.bytes);
   if (!found) return std::unexpected(found.error());
-  return found->has_value() && (*found)->length == request.bytes &&
-         (*found)->hex == request.sha256;
+  return found->has_value() && (*found)->length == request.bytes && (*found)->hex == request.sha256;
 }
 
 }  // namespace
@@ -116,11 +103,13 @@ Result<fs::path> download_checked_archive(const ArchiveRequest& request, const f
   }
 
   report({0, request.bytes, std::nullopt});
-  const std::string url = std::string(request.origin) + "/packs/" + std::string(request.sha256) + ".zip";
+  const std::string url =
+      std::string(request.origin) + "/packs/" + std::string(request.sha256) + ".zip";
   ArchiveSink sink(request, folder, report, clock);
   auto streamed = request.agent.stream(HttpRequest::get(url), sink);
   if (!streamed) {
-    return std::unexpected(std::move(streamed.error()).context("Не удалось загрузить сборку с сайта."));
+    return std::unexpected(
+        std::move(streamed.error()).context("Не удалось загрузить сборку с сайта."));
   }
   if (!streamed->body) return std::unexpected(streamed->body.error());
   if (auto finished = sink.finish(cache_file); !finished) {

@@ -1,5 +1,6 @@
 #include "cloud/profile_texture.hpp"
 
+#include "cloud/site_request.hpp"
 #include "platform/digest.hpp"
 
 namespace cloud {
@@ -15,7 +16,7 @@ Result<std::string> fetch_profile_texture(const SiteClient& client, std::string_
   const std::string& origin = client.effective_origin();
   HttpRequest request =
       HttpRequest::get(origin + "/api/profile/" + (cape ? "cape" : "skin") + ".png");
-  request.headers.push_back({.name = "Cookie", .value = "cv_session=" + std::string(token)});
+  request.headers.push_back(session_cookie_header(token));
   auto reply = client.api_agent().fetch(request, kProfileTextureLimit);
   if (!reply) return std::unexpected(reply.error());
 

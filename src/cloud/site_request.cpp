@@ -5,7 +5,7 @@
 namespace cloud {
 namespace {
 
-constexpr std::string_view kCookiePrefix = "cv_session=";
+const std::string kCookiePrefix = std::string(kSessionCookieName) + "=";
 constexpr std::size_t kTokenLength = 64;
 
 bool is_header_text(std::string_view text) {
@@ -16,6 +16,10 @@ bool is_header_text(std::string_view text) {
 }
 
 }  // namespace
+
+HttpHeader session_cookie_header(std::string_view token) {
+  return {.name = "Cookie", .value = kCookiePrefix + std::string(token)};
+}
 
 std::optional<std::string> session_from_set_cookie(std::string_view header_value) {
   if (!is_header_text(header_value)) return std::nullopt;
@@ -33,7 +37,7 @@ Result<HttpRequest> api_request(const std::string& origin, std::string_view path
                                 std::string_view token,
                                 const std::optional<storage::JsonValue>& body) {
   std::string url = origin + std::string(path);
-  const HttpHeader cookie{.name = "Cookie", .value = std::string(kCookiePrefix) + std::string(token)};
+  const HttpHeader cookie = session_cookie_header(token);
   if (!body) {
     HttpRequest request = HttpRequest::get(std::move(url));
     request.headers.push_back(cookie);

@@ -16,6 +16,12 @@ namespace cloud {
 
 inline constexpr std::size_t kSiteReplyLimit = 65'536;
 
+// The site's sign-in cookie, which the launcher's own page uses too.
+inline constexpr std::string_view kSessionCookieName = "cv_session";
+
+// The Cookie header that carries `token` (which may be empty) to the site.
+HttpHeader session_cookie_header(std::string_view token);
+
 struct SiteResponse {
   // Absent: nothing to change. Empty: the site cleared the session.
   // Otherwise the new session's 64 lowercase hex digits.

@@ -10,16 +10,14 @@ Status StreamedFile::on_head(const HttpHead& head) {
   std::error_code error;
   std::filesystem::create_directories(options_.folder, error);
   if (error) return std::unexpected(AppError::system(error));
-  auto created = platform::TempFile::create_in(options_.folder);
-  if (!created) return std::unexpected(AppError::system(created.error()));
-  temp_.emplace(std::move(*created));
+  temp_.emplace(TRY(platform::TempFile::create_in(options_.folder)));
   return {};
 }
 
 Status StreamedFile::on_data(std::string_view bytes) {
   if (!temp_) return fail("reply body before its head");
   if (bytes.size() > options_.byte_limit - received_) return std::unexpected(options_.over_limit);
-  if (auto put = temp_->write(bytes); !put) return std::unexpected(AppError::system(put.error()));
+  TRY(temp_->write(bytes));
   received_ += bytes.size();
   hasher_.update(bytes);
   if (options_.on_received) {
@@ -40,18 +38,12 @@ void StreamedFile::rethrow_escaped() const {
 
 Status StreamedFile::flush() {
   if (!temp_) return fail("no file was received");
-  if (auto flushed = temp_->flush(); !flushed) {
-    return std::unexpected(AppError::system(flushed.error()));
-  }
-  return {};
+  return temp_->flush();
 }
 
 Status StreamedFile::commit(const std::filesystem::path& target) {
   if (!temp_) return fail("no file was received");
-  if (auto moved = temp_->commit(target); !moved) {
-    return std::unexpected(AppError::system(moved.error()));
-  }
-  return {};
+  return temp_->commit(target);
 }
 
 }  // namespace cloud

@@ -1,7 +1,7 @@
 #pragma once
 // The once-set sending end of the presence channel. The play jobs send the
-// activity to show (or none, for the main menu) through it; before the
-// presence thread has been started nothing is sent.
+// activity to show through it; before the presence thread has been started
+// nothing is sent.
 
 #include <atomic>
 #include <mutex>
@@ -13,7 +13,8 @@
 
 namespace discord {
 
-using PresenceMessage = std::optional<storage::JsonValue>;
+// An activity object, as the Discord client shows it.
+using PresenceMessage = storage::JsonValue;
 using PresenceSender = platform::Sender<PresenceMessage>;
 
 class PresenceCell {

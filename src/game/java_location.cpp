@@ -8,9 +8,15 @@
 
 namespace game {
 
+std::filesystem::path java_home_path(const std::filesystem::path& minecraft,
+                                     std::string_view component,
+                                     const platform::Platform& system) {
+  return minecraft / "runtime" / component / system.java_runtime_platform / component;
+}
+
 namespace {
 
-// The Java home layout of Mojang's runtimes below {minecraft}/runtime.
+// The named Java in the runtime the version asks for.
 std::optional<std::filesystem::path> runtime_java(const VersionChain& chain,
                                                   const std::filesystem::path& minecraft,
                                                   const std::filesystem::path& java_name,
@@ -20,8 +26,7 @@ std::optional<std::filesystem::path> runtime_java(const VersionChain& chain,
       java_version != nullptr ? text_at(*java_version, {"component"}) : nullptr;
   if (component == nullptr || !pack::is_valid_version_id(*component)) return std::nullopt;
   const std::string& name = *component;
-  auto candidate =
-      minecraft / "runtime" / name / system.java_runtime_platform / name / "bin" / java_name;
+  auto candidate = java_home_path(minecraft, name, system) / "bin" / java_name;
   if (!platform::is_regular_file_following_links(candidate)) return std::nullopt;
   return candidate;
 }

@@ -2,6 +2,7 @@
 // Which Java executable starts the game.
 
 #include <filesystem>
+#include <string_view>
 
 #include "game/version_chain.hpp"
 #include "platform/app_error.hpp"
@@ -9,6 +10,12 @@
 #include "platform/system.hpp"
 
 namespace game {
+
+// The Java home of one of Mojang's runtime components under the Minecraft
+// folder: runtime/<component>/<platform key>/<component>.
+std::filesystem::path java_home_path(const std::filesystem::path& minecraft,
+                                     std::string_view component,
+                                     const platform::Platform& system);
 
 // The settings' `java` when it is an absolute path (it must be a file);
 // otherwise that bare name in the runtime the version asks for, else in the

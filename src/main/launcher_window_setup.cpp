@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "discord/presence_thread.hpp"
-#include "main/detached_thread.hpp"
+#include "platform/detached_thread.hpp"
 #include "main/page_policy.hpp"
 #include "main/ui_events.hpp"
 #include "main/update_threads.hpp"
@@ -81,7 +81,7 @@ Result<int> run_launcher_window(std::shared_ptr<server::AppState> state,
   discord::spawn_presence_thread(state->presence);
   auto [sender, receiver] = update::make_update_channel();
   // Without the thread the launcher only misses this run's update.
-  (void)start_detached_thread([sender = std::move(sender)]() mutable {
+  (void)platform::start_detached_thread([sender = std::move(sender)]() mutable {
     update_check_thread(std::move(sender));
   });
 

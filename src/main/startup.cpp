@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "main/command_line.hpp"
-#include "main/detached_thread.hpp"
+#include "platform/detached_thread.hpp"
 #include "main/launcher_window_setup.hpp"
 #include "main/update_threads.hpp"
 #include "platform/version.hpp"
@@ -31,7 +31,7 @@ Result<int> start_normally(const StartupOptions& options) {
                                            .managed_dir = managed_dir});
   if (!started) return std::unexpected(started.error());
   std::shared_ptr<server::AppState> state = started->state;
-  auto serving = start_detached_thread(
+  auto serving = platform::start_detached_thread(
       [server = std::make_shared<server::HttpServer>(std::move(started->server)), state] {
         server::server_thread_main(std::move(*server), state);
       });
@@ -66,7 +66,7 @@ int run_mode(const Mode& mode, std::span<const std::string> arguments,
         } else {
           if (chosen.finish_in_background) {
             // A thread that cannot start leaves the folder for a later update to remove.
-            (void)start_detached_thread(
+            (void)platform::start_detached_thread(
                 [folder = *chosen.finish_in_background] { finish_release_thread(folder); });
           }
           auto code = start_normally(options);

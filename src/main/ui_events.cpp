@@ -11,9 +11,6 @@ namespace main {
 
 namespace {
 
-constexpr std::string_view kMapFolderPrefix = "map-folder:";
-constexpr std::string_view kWorldFolderPrefix = "world-folder:";
-
 void open_if_any(platform::DesktopHost& host, const std::optional<std::filesystem::path>& path) {
   if (path) (void)host.open_path(*path);
 }
@@ -32,36 +29,72 @@ int close(UiContext& context) {
   return 0;
 }
 
+// A command the page may send: its name (or, for `prefix` commands, the text
+// it begins with) and what it does with the rest of the text. A result ends
+// the event loop with that exit code.
+struct PageCommandEntry {
+  std::string_view name;
+  bool prefix;
+  std::optional<int> (*run)(std::string_view rest, UiContext& context);
+};
+
+// A command that never ends the event loop.
+template <void (*Action)(std::string_view, UiContext&)>
+std::optional<int> carry_on(std::string_view rest, UiContext& context) {
+  Action(rest, context);
+  return std::nullopt;
+}
+
+void open_log(std::string_view, UiContext& c) {
+  open_if_any(c.host, server::minecraft_log_path(*c.state));
+}
+void drag(std::string_view, UiContext& c) { c.host.begin_window_move(); }
+void open_site(std::string_view, UiContext& c) {
+  (void)c.host.open_address(server::browser_url(*c.state));
+}
+void open_game_folder(std::string_view, UiContext& c) {
+  (void)c.host.open_path(server::current_game_dir(*c.state));
+}
+void minimize(std::string_view, UiContext& c) { c.host.minimize_window(); }
+void toggle_maximized(std::string_view, UiContext& c) {
+  if (c.host.is_window_maximized()) {
+    c.host.restore_window();
+  } else {
+    c.host.maximize_window();
+  }
+}
+void open_data_folder(std::string_view, UiContext& c) {
+  if (auto base = server::ensure_base_dir(*c.state)) (void)c.host.open_path(*base);
+}
+void pick_maps(std::string_view, UiContext& c) { pick_maps_folder(c.host); }
+void open_map_folder(std::string_view rest, UiContext& c) {
+  open_if_any(c.host, server::parse_map_folder_command(*c.state, rest));
+}
+void open_world_folder(std::string_view rest, UiContext& c) {
+  open_if_any(c.host, server::open_map_saves(*c.state, rest));
+}
+std::optional<int> close_command(std::string_view, UiContext& c) { return close(c); }
+
+constexpr PageCommandEntry kPageCommands[] = {
+    {"log", false, carry_on<open_log>},
+    {"drag", false, carry_on<drag>},
+    {"site", false, carry_on<open_site>},
+    {"close", false, close_command},
+    {"folder", false, carry_on<open_game_folder>},
+    {"minimize", false, carry_on<minimize>},
+    {"maximize", false, carry_on<toggle_maximized>},
+    {"data-folder", false, carry_on<open_data_folder>},
+    {"maps-folder", false, carry_on<pick_maps>},
+    {"map-folder:", true, carry_on<open_map_folder>},
+    {"world-folder:", true, carry_on<open_world_folder>},
+};
+
+// Unknown commands do nothing.
 std::optional<int> run_page_command(std::string_view command, UiContext& context) {
-  platform::DesktopHost& host = context.host;
-  const server::AppState& state = *context.state;
-  if (command == "log") {
-    open_if_any(host, server::minecraft_log_path(state));
-  } else if (command == "drag") {
-    host.begin_window_move();
-  } else if (command == "site") {
-    (void)host.open_address(server::browser_url(state));
-  } else if (command == "close") {
-    return close(context);
-  } else if (command == "folder") {
-    (void)host.open_path(server::current_game_dir(state));
-  } else if (command == "minimize") {
-    host.minimize_window();
-  } else if (command == "maximize") {
-    if (host.is_window_maximized()) {
-      host.restore_window();
-    } else {
-      host.maximize_window();
+  for (const PageCommandEntry& entry : kPageCommands) {
+    if (entry.prefix ? command.starts_with(entry.name) : command == entry.name) {
+      return entry.run(command.substr(entry.prefix ? entry.name.size() : command.size()), context);
     }
-  } else if (command == "data-folder") {
-    if (auto base = server::ensure_base_dir(state)) (void)host.open_path(*base);
-  } else if (command == "maps-folder") {
-    pick_maps_folder(host);
-  } else if (command.starts_with(kMapFolderPrefix)) {
-    open_if_any(host,
-                server::parse_map_folder_command(state, command.substr(kMapFolderPrefix.size())));
-  } else if (command.starts_with(kWorldFolderPrefix)) {
-    open_if_any(host, server::open_map_saves(state, command.substr(kWorldFolderPrefix.size())));
   }
   return std::nullopt;
 }

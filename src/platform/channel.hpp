@@ -3,8 +3,10 @@
 // Sending never blocks; it fails once the receiver is gone. Receiving waits
 // for a message and ends when every sender is gone and nothing is left.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,6 +59,9 @@ class Sender {
   std::shared_ptr<channel_detail::Shared<T>> shared_;
 };
 
+// Why a bounded wait for a message ended without one.
+enum class ReceiveEnd { deadline_passed, senders_gone };
+
 template <class T>
 class Receiver {
  public:
@@ -77,6 +82,16 @@ class Receiver {
     std::unique_lock lock(shared_->mutex);
     shared_->ready.wait(lock, [&] { return !shared_->queue.empty() || shared_->senders == 0; });
     return take(lock);
+  }
+
+  // The next message, waiting at most until `deadline`; messages still queued
+  // are delivered before the end of the senders is reported.
+  std::expected<T, ReceiveEnd> receive_until(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(shared_->mutex);
+    const bool ready = shared_->ready.wait_until(
+        lock, deadline, [&] { return !shared_->queue.empty() || shared_->senders == 0; });
+    if (auto message = take(lock)) return std::move(*message);
+    return std::unexpected(ready ? ReceiveEnd::senders_gone : ReceiveEnd::deadline_passed);
   }
 
   // The next message if one is waiting, without blocking.

@@ -9,6 +9,8 @@
 
 #include <expected>
 
+#include "platform/app_error.hpp"
+
 namespace platform {
 
 // Reads a whole file. A missing file or folder on its path gives
@@ -16,6 +18,9 @@ namespace platform {
 std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path);
 
 bool is_missing_path_error(const std::error_code& code);
+
+// Removes one file (a link itself, not its target); a missing file is no error.
+std::expected<void, std::error_code> remove_file(const std::filesystem::path& path);
 
 // Makes `folder` (its parent must exist) for this user alone, as a folder in
 // a place other users can write to needs: created 0700 when missing, and
@@ -43,22 +48,23 @@ bool is_temp_file_name(std::string_view name);
 void remove_leftover_temp_files(const std::filesystem::path& folder);
 
 // A new file named ".tmp" and six random letters or digits in a folder. It is
-// deleted when dropped unless it was renamed over its target.
+// deleted when dropped unless it was renamed over its target. Its errors are
+// the plain system errors; callers add what the file was for.
 class TempFile {
  public:
-  static std::expected<TempFile, std::error_code> create_in(const std::filesystem::path& folder,
-                                                            unsigned mode = kPublicFileMode);
+  static Result<TempFile> create_in(const std::filesystem::path& folder,
+                                    unsigned mode = kPublicFileMode);
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
   TempFile(const TempFile&) = delete;
   ~TempFile();
 
   const std::filesystem::path& path() const { return path_; }
-  std::expected<void, std::error_code> write(std::string_view bytes);
+  Status write(std::string_view bytes);
   // Flushes the file's contents to the storage device.
-  std::expected<void, std::error_code> flush();
+  Status flush();
   // Renames the file over `target`, replacing it in one step.
-  std::expected<void, std::error_code> commit(const std::filesystem::path& target);
+  Status commit(const std::filesystem::path& target);
 
  private:
   TempFile(std::filesystem::path path, int descriptor) : path_(std::move(path)), fd_(descriptor) {}

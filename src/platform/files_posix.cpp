@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/descriptor_io.hpp"
 #include "platform/files.hpp"
 #include "platform/system.hpp"
 
@@ -43,6 +44,11 @@ bool is_missing_path_error(const std::error_code& code) {
   return code == std::errc::no_such_file_or_directory || code == std::errc::not_a_directory;
 }
 
+std::expected<void, std::error_code> remove_file(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_error());
+  return {};
+}
+
 std::expected<void, std::error_code> create_private_folder(const std::filesystem::path& folder) {
   if (::mkdir(folder.c_str(), kOwnerOnlyFolderMode) != 0 && errno != EEXIST) {
     return std::unexpected(last_error());
@@ -60,6 +66,7 @@ std::expected<void, std::error_code> create_private_folder(const std::filesystem
   return {};
 }
 
+<<<<<<< HEAD
 std::expected<void, std::error_code> create_owner_only_folders(const std::filesystem::path& folder) {
   if (folder.empty()) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
   std::filesystem::path prefix;
@@ -104,6 +111,14 @@ std::expected<TempFile, std::error_code> TempFile::create_in(const std::filesyst
   for (int attempt = 0; attempt < 100; ++attempt) {
     auto suffix = random_alphanumeric(kTempSuffixLength);
     if (!suffix) return std::unexpected(std::make_error_code(std::errc::io_error));
+=======
+Result<TempFile> TempFile::create_in(const std::filesystem::path& folder, unsigned mode) {
+  // A taken name is retried with a fresh one; a hundred collisions in a row
+  // means something else is wrong.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto suffix = random_alphanumeric(6);
+    if (!suffix) return std::unexpected(std::move(suffix.error()));
+>>>>>>> main
     auto path = folder / (".tmp" + *suffix);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                           static_cast<mode_t>(mode));
@@ -112,9 +127,9 @@ std::expected<TempFile, std::error_code> TempFile::create_in(const std::filesyst
       ::fchmod(fd, static_cast<mode_t>(mode));
       return TempFile(std::move(path), fd);
     }
-    if (errno != EEXIST) return std::unexpected(last_error());
+    if (errno != EEXIST) return std::unexpected(AppError::from_errno(errno));
   }
-  return std::unexpected(std::make_error_code(std::errc::file_exists));
+  return std::unexpected(AppError::system(std::make_error_code(std::errc::file_exists)));
 }
 
 TempFile::TempFile(TempFile&& other) noexcept
@@ -132,25 +147,22 @@ void TempFile::discard() noexcept {
   committed_ = true;
 }
 
-std::expected<void, std::error_code> TempFile::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error());
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
+Status TempFile::write(std::string_view bytes) {
+  if (auto put = detail::write_all_to(fd_, bytes); !put) {
+    return std::unexpected(AppError::system(put.error()));
   }
   return {};
 }
 
-std::expected<void, std::error_code> TempFile::flush() {
-  if (::fsync(fd_) != 0) return std::unexpected(last_error());
+Status TempFile::flush() {
+  if (::fsync(fd_) != 0) return std::unexpected(AppError::from_errno(errno));
   return {};
 }
 
-std::expected<void, std::error_code> TempFile::commit(const std::filesystem::path& target) {
-  if (::rename(path_.c_str(), target.c_str()) != 0) return std::unexpected(last_error());
+Status TempFile::commit(const std::filesystem::path& target) {
+  if (::rename(path_.c_str(), target.c_str()) != 0) {
+    return std::unexpected(AppError::from_errno(errno));
+  }
   committed_ = true;
   ::close(fd_);
   fd_ = -1;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "platform/descriptor_io.hpp"
 #include "platform/open_file.hpp"
 
 namespace platform {
@@ -50,15 +51,7 @@ int OpenFile::release() {
 }
 
 std::expected<void, std::error_code> OpenFile::write_all(std::string_view bytes) const {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(std::error_code(errno, std::generic_category()));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return {};
+  return detail::write_all_to(fd_, bytes);
 }
 
 }  // namespace platform

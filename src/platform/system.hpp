@@ -47,6 +47,10 @@ class Environment {
 
 const Environment& process_environment();
 
+// The variable's value as a path when it is an absolute one.
+std::optional<std::filesystem::path> absolute_path_variable(const Environment& environment,
+                                                            const std::string& name);
+
 // The system's folder for temporary files: TMPDIR when it names an absolute
 // folder, else /tmp.
 std::filesystem::path temp_folder(const Environment& environment);
@@ -58,6 +62,9 @@ std::optional<std::filesystem::path> home_folder(const Environment& environment)
 // Names the calling thread for debuggers and process lists; the system keeps
 // at most 15 bytes of it. A failure is ignored.
 void name_current_thread(const std::string& name);
+
+// The id of this process, as other processes on the machine see it.
+std::uint32_t current_process_id();
 
 // Full path of the running executable, when the system can tell it.
 std::optional<std::filesystem::path> current_executable_path();

@@ -77,23 +77,19 @@ const Environment& process_environment() {
   return environment;
 }
 
-namespace {
-
-std::optional<std::filesystem::path> absolute_variable(const Environment& environment,
-                                                       const std::string& name) {
+std::optional<std::filesystem::path> absolute_path_variable(const Environment& environment,
+                                                            const std::string& name) {
   auto value = environment.get(name);
   if (!value || !value->starts_with('/')) return std::nullopt;
   return std::filesystem::path(*value);
 }
 
-}  // namespace
-
 std::filesystem::path temp_folder(const Environment& environment) {
-  return absolute_variable(environment, "TMPDIR").value_or("/tmp");
+  return absolute_path_variable(environment, "TMPDIR").value_or("/tmp");
 }
 
 std::optional<std::filesystem::path> home_folder(const Environment& environment) {
-  if (auto home = absolute_variable(environment, "HOME")) return home;
+  if (auto home = absolute_path_variable(environment, "HOME")) return home;
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
@@ -107,6 +103,8 @@ std::optional<std::filesystem::path> home_folder(const Environment& environment)
 void name_current_thread(const std::string& name) {
   ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
 }
+
+std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
 
 std::optional<std::filesystem::path> current_executable_path() {
   std::error_code error;

@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "platform/app_error.hpp"
+#include "platform/memory.hpp"
 #include "platform/platform.hpp"
 #include "settings/settings.hpp"
 
 namespace settings {
 
-inline constexpr std::uint32_t kMinMemoryMb = 1024;
+using platform::kMinMemoryMb;
 
 // Absolute archive and Minecraft paths, an absolute or bare-named Java, and a
 // memory from kMinMemoryMb to `machine_memory_mb`; the first failure is returned.

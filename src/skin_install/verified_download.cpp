@@ -4,16 +4,11 @@
 
 #include "cloud/streamed_file.hpp"
 #include "platform/digest.hpp"
+#include "storage/ascii_case.hpp"
 
 namespace skin_install {
 
 namespace {
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
 
 bool is_hex_digest(std::string_view text) {
   return text.size() == 128 && std::ranges::all_of(text, [](char c) {
@@ -28,7 +23,7 @@ Result<bool> file_sha512_matches(const std::filesystem::path& path,
   auto found = platform::digest_file(path, platform::DigestKind::sha512, kMaxVerifiedFileBytes);
   if (!found) return std::unexpected(found.error());
   if (!found->has_value() || !(*found)->hex) return false;
-  return equal_ignoring_ascii_case(*(*found)->hex, expected_sha512);
+  return storage::equals_ignoring_ascii_case(*(*found)->hex, expected_sha512);
 }
 
 }  // namespace skin_install
@@ -55,7 +50,7 @@ Status skin_install::download_verified(const cloud::HttpClient& client, const st
   if (streamed->head.status != 200) return fail("Официальный файл недоступен.");
   if (!streamed->body) return streamed->body;
   if (!file.has_file() || (expected_size && file.received() != *expected_size) ||
-      !equal_ignoring_ascii_case(file.digest_hex(), expected_sha512)) {
+      !storage::equals_ignoring_ascii_case(file.digest_hex(), expected_sha512)) {
     return fail("Скачанный файл не прошёл проверку SHA-512.");
   }
   if (auto flushed = file.flush(); !flushed) return flushed;

@@ -37,16 +37,10 @@ Status save_file_atomically(const fs::path& target, std::string_view bytes, unsi
   fs::create_directories(folder, error);
   if (error) return std::unexpected(AppError::system(error));
 
-  auto temp = platform::TempFile::create_in(folder, mode);
-  if (!temp) return std::unexpected(AppError::system(temp.error()));
-  if (auto put = temp->write(bytes); !put) return std::unexpected(AppError::system(put.error()));
-  if (auto flushed = temp->flush(); !flushed) {
-    return std::unexpected(AppError::system(flushed.error()));
-  }
-  if (auto renamed = temp->commit(target); !renamed) {
-    return std::unexpected(AppError::system(renamed.error())
-                               .context(fmt::format("Не сохраняется файл {}", path_text(target))));
-  }
+  auto temp = TRY(platform::TempFile::create_in(folder, mode));
+  TRY(temp.write(bytes));
+  TRY(temp.flush());
+  TRY_CONTEXT(fmt::format("Не сохраняется файл {}", path_text(target)), temp.commit(target));
   return {};
 }
 

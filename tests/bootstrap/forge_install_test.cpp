@@ -7,6 +7,7 @@
 
 #include "bootstrap/java_runtime.hpp"
 #include "fake_forge_installer.hpp"
+#include "game/java_location.hpp"
 #include "platform/digest.hpp"
 #include "support/fake_https_server.hpp"
 #include "support/fake_mojang_mirror.hpp"
@@ -36,7 +37,7 @@ class ForgeInstall : public ::testing::Test {
  protected:
   void SetUp() override {
     test_support::write_file(version_file("1.20.1"), R"({"id": "1.20.1"})");
-    const fs::path java = bootstrap::java_home_path(dir.path(), kComponent, platform::host()) /
+    const fs::path java = game::java_home_path(dir.path(), kComponent, platform::host()) /
                           "bin" / platform::host().console_java_file;
     test_support::write_file(java, "#!/bin/sh\nexec java \"$@\"\n");
     fs::permissions(java, fs::perms::owner_all);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/java_location.hpp"
 #include "platform/open_file.hpp"
 #include "platform/process.hpp"
 #include "support/fake_mojang_mirror.hpp"
@@ -38,7 +39,7 @@ class JavaRuntime : public ::testing::Test {
     return bootstrap::install_java_runtime(*client_, dir_.path(), component, reporter_, config_);
   }
   fs::path java_home() const {
-    return bootstrap::java_home_path(dir_.path(), kComponent, config_.platform);
+    return game::java_home_path(dir_.path(), kComponent, config_.platform);
   }
   std::uint64_t runtime_file_bytes(const std::string& platform_key) const {
     const auto manifest = json::parse(

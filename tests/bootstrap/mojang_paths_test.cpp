@@ -22,16 +22,4 @@ TEST(JoinRelativePath, UnsafePathsAreRefused) {
   }
 }
 
-TEST(ExpandArch, ReplacesEveryPlaceholderLeftToRight) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"natives-windows-${arch}", "natives-windows-64"},
-      {"${arch}${arch}", "6464"},
-      {"natives-linux", "natives-linux"},
-      {"${arch", "${arch"},
-      {"$${arch}}", "$64}"},
-      {"", ""},
-  };
-  for (const auto& [key, expanded] : cases) EXPECT_EQ(bootstrap::expand_arch(key), expanded) << key;
-}
-
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cloud/site_client.hpp"
 #include "support/fake_https_server.hpp"
@@ -17,6 +18,18 @@ using test_support::host_of;
 
 inline const std::string kOrigin{cloud::kBuiltInSiteOrigin};
 inline const std::string kFallback{cloud::kBuiltInFallbackOrigin};
+
+// The text with the site's two origins shown as "<site>" and "<fallback>",
+// so golden files hold no build setting.
+inline std::string with_origins_named(std::string text) {
+  for (const auto& [origin, name] :
+       {std::pair{kOrigin, "<site>"}, std::pair{kFallback, "<fallback>"}}) {
+    for (auto at = text.find(origin); at != std::string::npos; at = text.find(origin, at)) {
+      text.replace(at, origin.size(), name);
+    }
+  }
+  return text;
+}
 
 struct FakeSite {
   test_support::FakeHttpsServer site{{host_of(kOrigin).host}};

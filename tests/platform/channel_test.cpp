@@ -44,4 +44,30 @@ TEST(Channel, MessagesSentBeforeTheLastSenderLeavesAreStillReceived) {
   EXPECT_EQ(receiver.receive(), std::nullopt);
 }
 
+// A bounded wait tells a message, a passed deadline and the end of the
+// senders apart, and delivers what is queued before reporting the end.
+TEST(Channel, BoundedWaitTellsMessageDeadlineAndEndApart) {
+  using platform::ReceiveEnd;
+  const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  auto [sender, receiver] = platform::make_channel<int>();
+  EXPECT_EQ(receiver.receive_until(past), std::unexpected(ReceiveEnd::deadline_passed));
+  sender.send(1);
+  sender.send(2);
+  EXPECT_EQ(receiver.receive_until(past), 1);
+  {
+    auto gone = std::move(sender);
+  }
+  EXPECT_EQ(receiver.receive_until(past), 2);
+  EXPECT_EQ(receiver.receive_until(past), std::unexpected(ReceiveEnd::senders_gone));
+}
+
+// A sender leaving while the receiver waits wakes it at once.
+TEST(Channel, BoundedWaitEndsWhenTheLastSenderLeavesMeanwhile) {
+  auto [sender, receiver] = platform::make_channel<int>();
+  std::thread leaving([gone = std::move(sender)] {});
+  const auto far = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  EXPECT_EQ(receiver.receive_until(far), std::unexpected(platform::ReceiveEnd::senders_gone));
+  leaving.join();
+}
+
 }  // namespace

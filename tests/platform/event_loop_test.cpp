@@ -1,5 +1,8 @@
 #include "platform/event_loop.hpp"
 
+#include <fmt/format.h>
+
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,14 +41,27 @@ TEST(EventLoop, EventsFromAnyThreadArriveInPostingOrderUntilTheHandlerEndsTheLoo
   EXPECT_FALSE(proxy.post(PageCommand{"late"}));
 }
 
-TEST(EventLoop, ThePrimaryScreenIsTheVirtualScreen) {
+// The X server's own answer, asked through another client library.
+std::string x_server_screen_size() {
+  std::FILE* pipe = ::popen(
+      "/usr/bin/python3 -c 'from Xlib import display; s = display.Display().screen(); "
+      "print(s.width_in_pixels, s.height_in_pixels)'",
+      "r");
+  if (pipe == nullptr) return "";
+  std::string out;
+  char buffer[64];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  ::pclose(pipe);
+  return out;
+}
+
+TEST(EventLoop, ThePrimaryScreenIsWhatTheDisplayServerReports) {
   auto loop = platform::EventLoop::create();
   ASSERT_TRUE(loop) << loop.error().whole();
   const platform::ScreenFigures screen = loop->primary_screen();
   EXPECT_EQ(screen.left, 0);
   EXPECT_EQ(screen.top, 0);
-  EXPECT_EQ(screen.width, 1920);
-  EXPECT_EQ(screen.height, 1080);
+  EXPECT_EQ(fmt::format("{} {}\n", screen.width, screen.height), x_server_screen_size());
   EXPECT_EQ(screen.scale, 1.0);
 }
 

@@ -27,11 +27,13 @@ TEST(MemorySize, InstalledThenTotalThenDefaultAndNeverBelow1024) {
   }
 }
 
-TEST(MemorySize, ThisMachineAnswers) {
+// Linux gives the same figure through /proc/meminfo (in KiB) and sysinfo
+// (in its own unit): a parse or unit slip shows as a difference.
+TEST(MemorySize, BothOfThisMachinesFiguresNameTheSameMemory) {
   const auto figures = platform::query_memory();
-  EXPECT_TRUE(figures.installed_kib);
-  EXPECT_TRUE(figures.total_bytes);
-  EXPECT_GE(platform::memory_megabytes(figures), 1024u);
+  ASSERT_TRUE(figures.installed_kib);
+  ASSERT_TRUE(figures.total_bytes);
+  EXPECT_EQ(*figures.installed_kib * 1024, *figures.total_bytes);
 }
 
 }  // namespace

@@ -50,10 +50,11 @@ TEST(FileTests, LinksAreFollowedOnlyWhereTheNameSaysSo) {
   EXPECT_FALSE(platform::is_regular_file_not_link(dir / "missing"));
 }
 
-TEST(OwnExecutable, IsAnExistingFile) {
+TEST(OwnExecutable, IsThisTestProgram) {
   auto path = platform::current_executable_path();
   ASSERT_TRUE(path);
-  EXPECT_TRUE(fs::is_regular_file(*path));
+  EXPECT_TRUE(path->is_absolute());
+  EXPECT_EQ(path->filename(), "platform_tests");
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ class LocalService {
   LocalService& operator=(const LocalService&) = delete;
 
   server::AppState& state() { return *state_; }
+  const std::shared_ptr<server::AppState>& shared_state() const { return state_; }
   test_support::ManualClock& clock() { return clock_; }
   std::uint16_t port() const { return port_; }
   std::string host() const;    // 127.0.0.1:<port>

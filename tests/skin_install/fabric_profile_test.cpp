@@ -9,6 +9,7 @@
 
 #include "platform/digest.hpp"
 #include "storage/json.hpp"
+#include "support/fake_fabric.hpp"
 #include "support/fake_https_server.hpp"
 #include "support/fake_mojang_mirror.hpp"
 #include "support/temp_dir.hpp"
@@ -24,65 +25,27 @@ using test_support::FakeReply;
 constexpr const char* kMinecraft = "1.21.1";
 constexpr const char* kLoader = "0.16.9";
 constexpr const char* kProfileId = "torvish-fabric-0.16.9-1.21.1";
-constexpr const char* kMavenBase = "https://maven.fabricmc.net/";
+constexpr const char* kMavenBase = test_support::FakeFabric::kMavenBase;
 const std::string kProfilePath = "/v2/versions/loader/1.21.1/0.16.9/profile/json";
 
 std::string sha512(std::string_view bytes) {
   return platform::hex_digest(platform::DigestKind::sha512, bytes);
 }
 
-struct MavenFile {
-  std::string path;  // below the Maven's root, as a library name gives it
-  std::string bytes;
-};
-
 // The Fabric metadata service and the Fabric Maven on two local servers,
 // reached under their real host names, and a Minecraft folder.
 class FabricLoader : public ::testing::Test {
  protected:
-  void SetUp() override { serve_defaults(); }
-
-  void serve_defaults() {
-    publish({"net/fabricmc/fabric-loader/0.16.9/fabric-loader-0.16.9.jar", "loader bytes"});
-    publish({"org/ow2/asm/asm/9.6/asm-9.6.jar", "asm bytes"});
-    metadata.serve("GET", "/v2/versions/loader",
-                   FakeReply::json(200, R"([{"version":"0.16.9","stable":true}])"));
-    serve_profile(profile());
-  }
-
-  // Serves the file and its ".sha512" beside it, as the Fabric Maven does.
-  void publish(const MavenFile& file) {
-    maven.serve("GET", "/" + file.path, FakeReply::bytes(file.bytes, "application/java-archive"));
-    maven.serve("GET", "/" + file.path + ".sha512",
-                FakeReply::bytes(sha512(file.bytes) + "\n", "text/plain"));
-  }
-
-  // The loader's profile as the service gives it, with two libraries.
-  static JsonValue profile() {
-    return {
-        {"id", "fabric-loader-0.16.9-1.21.1"},
-        {"inheritsFrom", kMinecraft},
-        {"releaseTime", "2024-11-20T14:36:08+0000"},
-        {"type", "release"},
-        {"mainClass", "net.fabricmc.loader.impl.launch.knot.KnotClient"},
-        {"arguments",
-         {{"game", JsonValue::array()},
-          {"jvm", {"-DFabricMcEmu= net.minecraft.client.main.Main "}}}},
-        {"libraries",
-         {{{"name", "net.fabricmc:fabric-loader:0.16.9"}, {"url", kMavenBase}},
-          {{"name", "org.ow2.asm:asm:9.6"}, {"url", kMavenBase}, {"size", 9}}}},
-    };
-  }
+  void serve_defaults() { fabric.serve_defaults(); }
+  void publish(const test_support::MavenFile& file) { fabric.publish(file); }
+  static JsonValue profile() { return test_support::FakeFabric::profile(kMinecraft, kLoader); }
   void serve_profile(const JsonValue& document) { serve_profile_text(document.dump()); }
-  void serve_profile_text(std::string text) {
-    metadata.serve("GET", kProfilePath, FakeReply::json(200, std::move(text)));
-  }
+  void serve_profile_text(std::string text) { fabric.serve_profile_text(std::move(text)); }
 
   cloud::HttpClient client() const {
     return cloud::http_agent_with_timeout(
         30, {.extra_ca_file = test_support::TestCa::shared().certificate_file(),
-             .connect_to = {metadata.connect_to("meta.fabricmc.net"),
-                            maven.connect_to("maven.fabricmc.net")}});
+             .connect_to = fabric.connect_to()});
   }
   Result<std::string> install(std::optional<std::string_view> loader = std::nullopt) const {
     return skin_install::install_fabric_loader(client(), dir.path(), kMinecraft, loader);
@@ -92,10 +55,11 @@ class FabricLoader : public ::testing::Test {
     return dir / "versions" / id / (id + ".json");
   }
   fs::path library(const std::string& relative) const { return dir / "libraries" / relative; }
-  std::size_t request_count() const { return metadata.requests().size() + maven.requests().size(); }
+  std::size_t request_count() const { return fabric.request_count(); }
 
-  FakeHttpsServer metadata{{"meta.fabricmc.net"}};
-  FakeHttpsServer maven{{"maven.fabricmc.net"}};
+  test_support::FakeFabric fabric{kMinecraft, kLoader};
+  FakeHttpsServer& metadata = fabric.metadata;
+  FakeHttpsServer& maven = fabric.maven;
   test_support::TempDir dir;
 };
 

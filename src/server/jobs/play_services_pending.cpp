@@ -1,7 +1,7 @@
-// The build, map and play services as they stand until their jobs are part
-// of the launcher: every action that would start a job or change the map
-// folder says that it is not available yet and changes nothing (the status
-// record included); the checks report nothing installed.
+// The build, map and play services that this launcher does not run: every
+// action that would start a job or change the map folder answers that it is
+// not available and changes nothing (the status record included); the checks
+// report nothing installed.
 
 #include "server/jobs/play_services.hpp"
 

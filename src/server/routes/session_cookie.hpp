@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "cloud/site_request.hpp"
+
 namespace server {
 
-inline constexpr std::string_view kSessionCookieName = "cv_session";
+using cloud::kSessionCookieName;
 inline constexpr int kSessionCookieSeconds = 1'209'600;  // 14 days
 
 // The token of the first "cv_session=" piece of a Cookie header value; empty

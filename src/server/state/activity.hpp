@@ -22,6 +22,7 @@ enum class ActivityState { idle, starting, installing, running, done, error };
 // The state's word in the status reply.
 std::string_view activity_state_text(ActivityState state);
 
+using cloud::download_percent;
 using cloud::DownloadProgress;
 
 struct Activity {

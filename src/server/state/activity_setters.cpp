@@ -49,12 +49,4 @@ void set_activity_download(SharedActivity& activity, ActivityState state, std::s
   });
 }
 
-std::uint8_t download_percent(std::uint64_t received, std::uint64_t total) {
-  if (total == 0) return 0;
-  if (received >= total) return 100;
-  // The product is taken in 128 bits so that no size can overflow it.
-  __extension__ using Wide = unsigned __int128;
-  return static_cast<std::uint8_t>(static_cast<Wide>(received) * 100 / total);
-}
-
 }  // namespace server

@@ -58,8 +58,4 @@ void set_activity(SharedActivity& activity, ActivityState state, std::string mes
 void set_activity_download(SharedActivity& activity, ActivityState state, std::string message,
                            std::uint8_t progress, const DownloadProgress& download);
 
-// received × 100 / total, rounded down and kept within 0–100; 0 when the
-// total is 0.
-std::uint8_t download_percent(std::uint64_t received, std::uint64_t total);
-
 }  // namespace server

@@ -57,7 +57,7 @@ Result<StartedState> AppState::create(AppStateConfig config) {
       storage::load_json_file<settings::Settings>(data_dir / settings::kSettingsFileName);
   if (!settings) return std::unexpected(settings.error());
   if (config.managed_dir) apply_managed_paths(*settings, *config.managed_dir, *config.system);
-  settings->memory = std::clamp<std::uint32_t>(settings->memory, 1024, state->max_memory);
+  settings->memory = std::clamp<std::uint32_t>(settings->memory, platform::kMinMemoryMb, state->max_memory);
 
   auto token = platform::random_hex(kDesktopTokenBytes);
   if (!token) {

@@ -61,7 +61,7 @@ struct AppState {
   std::filesystem::path data_dir;
   std::optional<std::filesystem::path> managed_dir;
   std::optional<cloud::SiteClient> site;  // its effective origin is chosen once
-  std::uint32_t max_memory = 1024;        // MB, at least 1024
+  std::uint32_t max_memory = platform::kMinMemoryMb;  // MB, never less
 
   // Each under its own lock.
   platform::Guarded<storage::Database> accounts;

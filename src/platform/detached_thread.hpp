@@ -5,10 +5,10 @@
 
 #include "platform/app_error.hpp"
 
-namespace main {
+namespace platform {
 
 // Starts `body` on a detached thread. Whatever the body throws ends only the
 // thread. Fails when the system refuses to start a thread.
 Status start_detached_thread(std::function<void()> body);
 
-}  // namespace main
+}  // namespace platform

@@ -1,9 +1,9 @@
-#include "main/detached_thread.hpp"
+#include "platform/detached_thread.hpp"
 
 #include <system_error>
 #include <thread>
 
-namespace main {
+namespace platform {
 
 Status start_detached_thread(std::function<void()> body) {
   try {
@@ -20,4 +20,4 @@ Status start_detached_thread(std::function<void()> body) {
   return {};
 }
 
-}  // namespace main
+}  // namespace platform
