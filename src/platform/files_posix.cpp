@@ -66,7 +66,6 @@ std::expected<void, std::error_code> create_private_folder(const std::filesystem
   return {};
 }
 
-<<<<<<< HEAD
 std::expected<void, std::error_code> create_owner_only_folders(const std::filesystem::path& folder) {
   if (folder.empty()) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
   std::filesystem::path prefix;
@@ -100,25 +99,16 @@ void remove_leftover_temp_files(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     if (!is_temp_file_name(entry.path().filename().native())) continue;
     if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
-    ::unlink(entry.path().c_str());
+    (void)remove_file(entry.path());  // one that cannot be removed stays
   }
 }
 
-std::expected<TempFile, std::error_code> TempFile::create_in(const std::filesystem::path& folder,
-                                                             unsigned mode) {
-  // A taken name is retried with a fresh one; a hundred collisions in a row
-  // means something else is wrong.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto suffix = random_alphanumeric(kTempSuffixLength);
-    if (!suffix) return std::unexpected(std::make_error_code(std::errc::io_error));
-=======
 Result<TempFile> TempFile::create_in(const std::filesystem::path& folder, unsigned mode) {
   // A taken name is retried with a fresh one; a hundred collisions in a row
   // means something else is wrong.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto suffix = random_alphanumeric(6);
+    auto suffix = random_alphanumeric(kTempSuffixLength);
     if (!suffix) return std::unexpected(std::move(suffix.error()));
->>>>>>> main
     auto path = folder / (".tmp" + *suffix);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                           static_cast<mode_t>(mode));

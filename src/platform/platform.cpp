@@ -27,12 +27,9 @@ Platform windows_x64() {
       .java_runtime_platform = "windows-x64",
       .java_runtime_links = false,
       .os_display_name = "Windows",
-<<<<<<< HEAD
       .java_files_text = "javaw.exe или java.exe",
       .web_view_runtime_text = "Windows WebView2 Runtime",
-=======
       .site_download_page = "/download/windows",
->>>>>>> main
   };
 }
 
@@ -60,12 +57,9 @@ Platform linux_x64() {
       .java_runtime_platform = "linux",
       .java_runtime_links = true,
       .os_display_name = "Linux",
-<<<<<<< HEAD
       .java_files_text = "java",
       .web_view_runtime_text = "WebKitGTK 4.1 (libwebkit2gtk-4.1)",
-=======
       .site_download_page = "/download/linux",
->>>>>>> main
   };
 }
 
