@@ -115,6 +115,20 @@ TEST_F(LauncherSmoke, ThePagesCloseButtonClosesTheLauncher) {
   expect_exit_code_zero();
 }
 
+// The web view's folder cannot be made: the start-up names the library the
+// window needs, the folder and the system's reason.
+TEST(LauncherStart, AWebViewFolderThatCannotBeMadeIsNamedInTheReport) {
+  main_test::LauncherHome home(main_test::free_local_port(), /*display=*/true);
+  test_support::write_file(home.data_dir() / "webview", "a file where the folder belongs");
+  const auto run = home.run(main_test::test_build_program(), {});
+  EXPECT_EQ(run.status.exit_code, 1) << run.status.describe();
+  const std::string report = "Для интерфейса требуется WebKitGTK 4.1 (libwebkit2gtk-4.1).: "
+                             "Не удалось создать папку веб-интерфейса " +
+                             (home.data_dir() / "webview").string() + ": Not a directory";
+  EXPECT_EQ(run.output, report + "\n");
+  EXPECT_EQ(run.message_boxes, "Torvish Launcher\n" + report + "\n");
+}
+
 fs::perms mode_of(const fs::path& folder) { return fs::status(folder).permissions() & fs::perms::mask; }
 
 // The launcher signed in on its page, as a player would: the desktop token
