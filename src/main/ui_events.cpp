@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/utf8_text.hpp"
-#include "server/jobs/map_folders.hpp"
+#include "server/state/map_folder_commands.hpp"
 #include "server/jobs/play_services.hpp"
 #include "storage/json.hpp"
 

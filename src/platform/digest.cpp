@@ -116,4 +116,17 @@ Result<std::optional<FileDigest>> digest_file(const std::filesystem::path& path,
   return std::optional(result);
 }
 
+Result<std::string> digest_open_file(const OpenFile& file, DigestKind kind) {
+  Hasher hasher(kind);
+  static constexpr std::size_t kChunk = 1 << 20;
+  auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
+  for (std::uint64_t offset = 0;;) {
+    auto got = file.read_at(offset, std::span<char>(buffer.get(), kChunk));
+    if (!got) return std::unexpected(AppError::system(got.error()));
+    if (*got == 0) return hasher.hex();
+    hasher.update(std::string_view(buffer.get(), *got));
+    offset += *got;
+  }
+}
+
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/app_error.hpp"
+#include "platform/open_file.hpp"
 
 namespace platform {
 
@@ -56,5 +57,9 @@ struct FileDigest {
 // meanwhile cannot keep the reader busy; the extra byte changes the digest.
 Result<std::optional<FileDigest>> digest_file(const std::filesystem::path& path, DigestKind kind,
                                               std::uint64_t length_limit);
+
+// Digest of everything in an open file, read from its first byte to its end
+// without moving the file's position.
+Result<std::string> digest_open_file(const OpenFile& file, DigestKind kind);
 
 }  // namespace platform

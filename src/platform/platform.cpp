@@ -76,6 +76,13 @@ bool is_separator(PathRules rules, char c) {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// "C:" as the first component of a Windows path; its letter's case does not matter.
+bool is_drive(std::string_view component) {
+  return component.size() == 2 && is_ascii_letter(component[0]) && component[1] == ':';
+}
+
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::vector<std::string_view> components(PathRules rules, std::string_view text) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -103,7 +110,17 @@ bool same_path_components(PathRules rules, std::string_view a, std::string_view 
   // A leading separator is part of what the path means, so keep it apart.
   const bool a_rooted = !a.empty() && is_separator(rules, a.front());
   const bool b_rooted = !b.empty() && is_separator(rules, b.front());
-  return a_rooted == b_rooted && components(rules, a) == components(rules, b);
+  const auto a_parts = components(rules, a);
+  const auto b_parts = components(rules, b);
+  if (a_rooted != b_rooted || a_parts.size() != b_parts.size()) return false;
+  for (std::size_t i = 0; i < a_parts.size(); ++i) {
+    if (i == 0 && rules == PathRules::windows && is_drive(a_parts[0]) && is_drive(b_parts[0])) {
+      if (upper_ascii(a_parts[0][0]) != upper_ascii(b_parts[0][0])) return false;
+    } else if (a_parts[i] != b_parts[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace platform

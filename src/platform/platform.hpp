@@ -76,7 +76,8 @@ const Platform& host();
 bool is_absolute_path(PathRules rules, std::string_view text);
 
 // Compares two paths component by component, case-sensitively, so that a
-// trailing separator or a doubled one makes no difference.
+// trailing separator or a doubled one makes no difference; under Windows
+// rules the letter of a drive ("c:" and "C:") may differ in case.
 bool same_path_components(PathRules rules, std::string_view a, std::string_view b);
 
 }  // namespace platform

@@ -71,6 +71,8 @@ std::optional<std::filesystem::path> current_executable_path();
 
 // A regular file, links followed; any failure to look counts as not.
 bool is_regular_file_following_links(const std::filesystem::path& path);
+// A folder, links followed; any failure to look counts as not.
+bool is_directory_following_links(const std::filesystem::path& path);
 // A folder that is not itself a link; any failure to look counts as not.
 bool is_real_directory(const std::filesystem::path& path);
 // A regular file that is not itself a link; any failure to look counts as not.

@@ -118,6 +118,11 @@ bool is_regular_file_following_links(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(std::filesystem::status(path, error));
 }
 
+bool is_directory_following_links(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::status(path, error));
+}
+
 bool is_real_directory(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));

@@ -48,6 +48,22 @@ TEST(InstalledRecord, ReadsBothFormsAndRequiresEveryMember) {
       {"[\"" + kId + R"(",["n"],12,3,2,1])",
        "invalid length 1, expected struct Build with 2 elements"},
       {R"("text")", "invalid type: string \"text\", expected struct Installed"},
+      {"null", "invalid type: null, expected struct Installed"},
+      {"{\"id\":\"" + kId + "\",\"id\":\"" + kId + "\"," + build + "," + counts + "}",
+       "duplicate field `id`"},
+      {"[\"" + kId + R"(",["Orchid \"Dawn\"","1.4.0"],12,3,2,1,0])",
+       "invalid length 7, expected struct Installed with 6 elements"},
+      {"[\"" + kId + R"(",["n","v","w"],12,3,2,1])",
+       "invalid length 3, expected struct Build with 2 elements"},
+      {"{\"id\":\"" + kId + "\"," + build + R"(,"mods":-1,"worlds":3,"resourcepacks":2,"shaderpacks":1})",
+       "invalid value: integer `-1`, expected u64"},
+      {"{\"id\":\"" + kId + "\"," + build + R"(,"mods":1.0,"worlds":3,"resourcepacks":2,"shaderpacks":1})",
+       "invalid type: floating point `1`, expected u64"},
+      {"{\"id\":\"" + kId + "\"," + build + R"(,"mods":1e3,"worlds":3,"resourcepacks":2,"shaderpacks":1})",
+       "invalid type: floating point `1000`, expected u64"},
+      {"{\"id\":\"" + kId + "\"," + build + "," + counts + "} {}",
+       "parse error at line 1, column 183: syntax error while parsing value - unexpected '{'; "
+       "expected end of input"},
   };
   for (const auto& c : cases) {
     test_support::expect_read_case(storage::parse_record<Installed>(c.text), sample(), c.error,

@@ -36,6 +36,9 @@ TEST(PathRules, ComponentComparison) {
   EXPECT_TRUE(platform::same_path_components(PathRules::windows, "javaw.exe\\", "javaw.exe"));
   EXPECT_TRUE(platform::same_path_components(PathRules::windows, "javaw.exe/", "javaw.exe"));
   EXPECT_FALSE(platform::same_path_components(PathRules::windows, "JAVAW.EXE", "javaw.exe"));
+  EXPECT_TRUE(platform::same_path_components(PathRules::windows, "c:\\TorvishLauncher\\", "C:\\TorvishLauncher"));
+  EXPECT_FALSE(platform::same_path_components(PathRules::windows, "C:\\torvishlauncher", "C:\\TorvishLauncher"));
+  EXPECT_FALSE(platform::same_path_components(PathRules::posix, "c:/x", "C:/x"));
   EXPECT_FALSE(platform::same_path_components(PathRules::windows, "bin\\javaw.exe", "javaw.exe"));
   EXPECT_FALSE(platform::same_path_components(PathRules::windows, "\\javaw.exe", "javaw.exe"));
   EXPECT_TRUE(platform::same_path_components(PathRules::posix, "java/", "java"));

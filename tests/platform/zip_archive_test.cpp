@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/raw_zip_writer.hpp"
 #include "support/temp_dir.hpp"
 #include "support/zip_builder.hpp"
 
@@ -12,6 +14,8 @@ namespace {
 
 using platform::OpenFile;
 using platform::ZipArchive;
+using platform::ZipReadError;
+using test_support::RawZipEntry;
 
 Result<ZipArchive> open_zip(const std::filesystem::path& path) {
   auto file = OpenFile::open_for_reading(path);
@@ -96,6 +100,109 @@ TEST(ZipArchive, DamagedArchivesAreErrors) {
   Status status;
   read_all(*zip, 0, &status);
   EXPECT_FALSE(status);
+}
+
+TEST(ZipArchive, NamesAreUtf8OnlyWhenFlaggedElseCodePage437) {
+  test_support::TempDir dir;
+  test_support::write_raw_zip(dir / "names.zip",
+                              {{.name = "\x80\x81\xE1.txt", .utf8_name = false},
+                               {.name = "\xD0\x96.txt", .utf8_name = false},
+                               {.name = "\xD0\x96.txt", .utf8_name = true}});
+  auto zip = open_zip(dir / "names.zip");
+  ASSERT_TRUE(zip) << zip.error().whole();
+  const char* expected[] = {"Çüß.txt", "╨û.txt", "Ж.txt"};
+  for (std::uint64_t i = 0; i < 3; ++i) {
+    auto entry = zip->entry(i);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, expected[i]);
+    auto found = zip->find(expected[i]);
+    ASSERT_TRUE(found) << expected[i];
+    EXPECT_EQ(*found, i);
+  }
+  EXPECT_FALSE(zip->find("missing.txt"));
+}
+
+TEST(ZipArchive, OnlyUnixEntriesWithTheLinkBitsAreLinks) {
+  struct Case {
+    std::uint8_t host;
+    std::uint32_t attributes;
+    bool link;
+  };
+  const Case cases[] = {
+      {3, 0120777u << 16, true},  {3, 0160000u << 16, true}, {3, 0100644u << 16, false},
+      {3, 040755u << 16, false},  {3, 0, false},             {0, 0120777u << 16, false},
+      {10, 0120777u << 16, false},
+  };
+  test_support::TempDir dir;
+  std::vector<RawZipEntry> entries;
+  for (const auto& c : cases) {
+    entries.push_back({.name = "e" + std::to_string(entries.size()), .data = "target",
+                       .host_system = c.host, .external_attributes = c.attributes});
+  }
+  test_support::write_raw_zip(dir / "links.zip", entries);
+  auto zip = open_zip(dir / "links.zip");
+  ASSERT_TRUE(zip) << zip.error().whole();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    auto entry = zip->entry(i);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->is_symbolic_link, cases[i].link) << i;
+  }
+}
+
+TEST(ZipArchive, DataOfAnotherLengthOrCrcThanDeclaredIsTold) {
+  struct Case {
+    RawZipEntry entry;
+    ZipReadError::Stage stage;
+  };
+  const Case cases[] = {
+      {{.name = "long", .data = "0123456789", .declared_size = 4}, ZipReadError::Stage::size_mismatch},
+      {{.name = "short", .data = "0123", .declared_size = 10}, ZipReadError::Stage::size_mismatch},
+      {{.name = "deflated-long", .data = std::string(5000, 'a'), .deflate = true, .declared_size = 10},
+       ZipReadError::Stage::size_mismatch},
+      {{.name = "deflated-short", .data = std::string(50, 'a'), .deflate = true, .declared_size = 5000},
+       ZipReadError::Stage::size_mismatch},
+      {{.name = "crc", .data = "0123456789", .crc = 7}, ZipReadError::Stage::data},
+  };
+  for (const auto& c : cases) {
+    test_support::TempDir dir;
+    test_support::write_raw_zip(dir / "a.zip", {c.entry});
+    auto zip = open_zip(dir / "a.zip");
+    ASSERT_TRUE(zip) << c.entry.name << ": " << zip.error().whole();
+    auto read = zip->read_entry_data(0, [](std::string_view) -> Status { return {}; });
+    ASSERT_FALSE(read) << c.entry.name;
+    EXPECT_EQ(read.error().stage, c.stage) << c.entry.name << ": " << read.error().error.whole();
+  }
+}
+
+TEST(ZipArchive, ReadersOfOneFileWorkOnSeveralThreadsAtOnce) {
+  test_support::TempDir dir;
+  std::vector<test_support::ZipItem> items;
+  for (int i = 0; i < 40; ++i) {
+    items.push_back({.name = "f" + std::to_string(i), .bytes = std::string(20000 + i, char('a' + i % 26))});
+  }
+  test_support::write_zip(dir / "a.zip", items);
+  auto zip = open_zip(dir / "a.zip");
+  ASSERT_TRUE(zip);
+  std::vector<ZipArchive> readers;
+  for (int t = 0; t < 4; ++t) {
+    auto reader = zip->another_reader();
+    ASSERT_TRUE(reader) << reader.error().whole();
+    readers.push_back(std::move(*reader));
+  }
+  std::vector<int> wrong(readers.size(), 0);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 0; t < readers.size(); ++t) {
+      threads.emplace_back([&, t] {
+        for (int round = 0; round < 5; ++round) {
+          for (std::uint64_t i = 0; i < items.size(); ++i) {
+            if (read_all(readers[t], i) != items[i].bytes) ++wrong[t];
+          }
+        }
+      });
+    }
+  }
+  for (int count : wrong) EXPECT_EQ(count, 0);
 }
 
 }  // namespace

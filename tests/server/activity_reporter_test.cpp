@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "bootstrap/download_workers.hpp"
+#include "pack/build_unpack.hpp"
 #include "support/fake_mojang_mirror.hpp"
 #include "support/manual_clock.hpp"
 #include "support/temp_dir.hpp"
+#include "support/zip_builder.hpp"
 
 namespace {
 
@@ -77,6 +79,28 @@ TEST(ActivityReporter, DownloadPhaseEndsWithTheCompleteFiguresInTheRecord) {
   EXPECT_EQ(record.download->received, total);
   EXPECT_EQ(record.download->total, total);
   EXPECT_TRUE(record.download->bytes_per_second);
+}
+
+TEST(ActivityUnpackReporter, AnImportAfterADownloadKeepsItsFiguresToTheEnd) {
+  test_support::TempDir dir;
+  test_support::write_zip(dir / "build.zip",
+                          {{.name = "harbor.json", .bytes = R"({"name":"Orchid","version":"1.20.1"})"},
+                           {.name = "mods/a.jar", .bytes = "jar"}});
+  test_support::ManualClock clock;
+  server::SharedActivity activity(clock);
+  ASSERT_TRUE(server::begin_operation(activity, server::ActivityState::installing, "Скачиваем сборку с Torvish"));
+  server::set_activity_download(activity, server::ActivityState::installing, "Скачиваем сборку с Torvish", 75,
+                                DownloadProgress{.received = 10, .total = 10, .bytes_per_second = 5});
+  server::ActivityUnpackReporter reporter(activity, server::ActivityState::installing);
+  auto imported = pack::import_build_archive(dir / "root", dir / "build.zip", {reporter, true});
+  ASSERT_TRUE(imported) << imported.error().whole();
+  const auto record = activity.snapshot();
+  EXPECT_EQ(record.state, server::ActivityState::installing);
+  EXPECT_EQ(record.message, "Сборка установлена");
+  EXPECT_EQ(record.progress, 100);
+  ASSERT_TRUE(record.download);
+  EXPECT_EQ(record.download->received, 10u);
+  EXPECT_FALSE(record.download->bytes_per_second);
 }
 
 }  // namespace

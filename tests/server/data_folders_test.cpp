@@ -120,4 +120,42 @@ TEST(ManagedFolder, AnythingAtTheNewNameCountsEvenADanglingLink) {
   EXPECT_TRUE(fs::is_directory(home / "Torvish Launcher"));
 }
 
+TEST(OlderInstancesRoot, OnlyTheExactManagedFolderHasOne) {
+  struct Case {
+    const char* base;
+    const char* root;  // empty: none
+  };
+  const FixedEnvironment environment{{"HOME", "/h"}};
+  const Case windows[] = {
+      {"C:\\TorvishLauncher", "C:\\Torvish Launcher\\instances"},
+      {"C:\\TorvishLauncher\\", "C:\\Torvish Launcher\\instances"},
+      {"c:\\TorvishLauncher", "C:\\Torvish Launcher\\instances"},
+      {"C:/TorvishLauncher", "C:\\Torvish Launcher\\instances"},
+      {"C:\\torvishlauncher", ""},
+      {"D:\\TorvishLauncher", ""},
+      {"C:\\TorvishLauncher\\maps", ""},
+      {"C:\\Users\\u\\AppData\\Local\\CorvantisLauncher", ""},
+  };
+  for (const auto& c : windows) {
+    const auto root = server::older_instances_root(c.base, environment, platform::windows_x64());
+    EXPECT_EQ(root ? root->string() : "", c.root) << c.base;
+  }
+  const Case linux[] = {
+      {"/h/TorvishLauncher", "/h/Torvish Launcher/instances"},
+      {"/h/TorvishLauncher/", "/h/Torvish Launcher/instances"},
+      {"/h/.local/share/CorvantisLauncher", ""},
+      {"/other/TorvishLauncher", ""},
+  };
+  for (const auto& c : linux) {
+    const auto root = server::older_instances_root(c.base, environment, platform::linux_x64());
+    EXPECT_EQ(root ? root->string() : "", c.root) << c.base;
+  }
+  platform::Platform without_older = platform::linux_x64();
+  without_older.older_managed_dir.clear();
+  EXPECT_EQ(server::older_instances_root("/h/TorvishLauncher", environment, without_older), std::nullopt);
+  EXPECT_EQ(server::older_instances_root("/h/TorvishLauncher", FixedEnvironment{}, platform::linux_x64()),
+            std::nullopt)
+      << "no home for the home-relative folders";
+}
+
 }  // namespace

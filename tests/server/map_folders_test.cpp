@@ -2,7 +2,8 @@
 // world-folder: commands open. The text after the command comes from the
 // page, so only a checked id and digest may become a path.
 
-#include "server/jobs/map_folders.hpp"
+#include "server/state/instance_folders.hpp"
+#include "server/state/map_folder_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -102,9 +103,13 @@ TEST_F(MapFolders, TheOnlyWorldOrElseTheSavesFolder) {
   const fs::path saves = ready_game() / "saves";
   EXPECT_EQ(server::open_map_saves(state_, command), std::nullopt) << "no saves folder";
 
-  fs::create_directories(dir_ / "elsewhere");
+  write_file(saves, "x");
+  EXPECT_EQ(server::open_map_saves(state_, command), std::nullopt) << "saves is a file";
+  fs::remove(saves);
+  // A link to a folder is a folder, as everywhere in the instance folders.
+  write_file(dir_ / "elsewhere" / "Linked" / "level.dat", "x");
   fs::create_directory_symlink(dir_ / "elsewhere", saves);
-  EXPECT_EQ(server::open_map_saves(state_, command), std::nullopt) << "saves is a link";
+  EXPECT_EQ(server::open_map_saves(state_, command), saves / "Linked") << "saves is a link";
   fs::remove(saves);
 
   fs::create_directory(saves);
@@ -115,6 +120,22 @@ TEST_F(MapFolders, TheOnlyWorldOrElseTheSavesFolder) {
   EXPECT_EQ(server::open_map_saves(state_, command), saves / "Mir");
   write_file(saves / "Second" / "level.dat", "x");
   EXPECT_EQ(server::open_map_saves(state_, command), saves) << "two worlds";
+}
+
+TEST_F(MapFolders, AGameFolderThatIsALinkToAFolderStillOpens) {
+  write_file(instance() / "catalog-ready", "");
+  fs::create_directories(dir_ / "real-game");
+  fs::create_directory_symlink(dir_ / "real-game", instance() / "game");
+  EXPECT_EQ(server::parse_map_folder_command(state_, "orchid:" + kDigest), instance() / "game");
+}
+
+TEST_F(MapFolders, TheOlderLayoutRootComesOnlyWithThePlatformsManagedFolder) {
+  EXPECT_EQ(server::map_instance_roots(state_).first, dir_ / "managed" / "instances");
+  EXPECT_EQ(server::map_instance_roots(state_).second, std::nullopt);
+  state_.older_instances_root = dir_ / "older" / "instances";
+  EXPECT_EQ(server::map_instance_roots(state_).second, dir_ / "older" / "instances");
+  state_.managed_dir.reset();
+  EXPECT_EQ(server::map_instance_roots(state_).first, dir_ / "data" / "instances");
 }
 
 }  // namespace

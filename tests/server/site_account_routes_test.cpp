@@ -163,6 +163,38 @@ TEST_F(WithSite, TheCatalogGainsTheLocalStateOfEachMap) {
   EXPECT_EQ(last_request_to("/api/maps").header("Cookie"), "cv_session=");
 }
 
+TEST_F(WithSite, TheCatalogShowsInstalledAndOutdatedMapsFromTheirInstanceFolders) {
+  const std::string published(64, 'a');
+  const std::string older(64, 'b');
+  auto instance = [&](const std::string& map, const std::string& digest) {
+    const auto dir = service_.managed_dir() / "maps" / map / "instances" / digest;
+    std::filesystem::create_directories(dir / "game");
+    test_support::write_file(dir / "catalog-ready", "");
+    test_support::write_file(dir / "build.json",
+                             R"({"id":")" + digest + R"(","build":{"name":"Map","version":"1.20.1"},)"
+                             R"("mods":0,"worlds":0,"resourcepacks":0,"shaderpacks":0})");
+  };
+  instance("orchid", published);
+  instance("dune", older);
+  instance("sea", published);
+  site_.script("GET", "/api/maps",
+               FakeReply::json(200, R"({"maps":[)"
+                                    R"({"id":"orchid","name":"Map","sha256":")" + published + R"("},)"
+                                    R"({"id":"dune","name":"Map","sha256":")" + published + R"("},)"
+                                    R"({"id":"sea","sha256":")" + published + R"("},null]})"));
+  const RawResponse response = service_.desktop_get("/api/desktop/catalog");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body,
+            R"({"maps":[)"
+            R"({"id":"orchid","installed":true,"name":"Map","sha256":")" + published +
+                R"(","updateAvailable":false},)"
+                R"({"id":"dune","installed":false,"name":"Map","sha256":")" + published +
+                R"(","updateAvailable":true},)"
+                R"({"id":"sea","installed":false,"sha256":")" + published +
+                R"(","updateAvailable":false},)"
+                R"({"installed":false,"updateAvailable":false}]})");
+}
+
 TEST_F(WithSite, TheCatalogPassesTheSitesStatusAndOnlyTheOutermostFailure) {
   site_.script("GET", "/api/maps", FakeReply::json(500, R"({"maps":[{"id":"x"}]})"));
   const RawResponse failed_status = service_.desktop_get("/api/desktop/catalog");

@@ -40,4 +40,24 @@ TEST(UnicodeText, CountsScalarValuesNotBytes) {
   EXPECT_EQ(storage::count_scalar_values("a\xff\xfe"), 3u);
 }
 
+TEST(UnicodeText, LowerCasesByTheFullMappingOfTheWholeText) {
+  struct Case {
+    std::string input;
+    std::string lower;
+  };
+  const Case cases[] = {
+      {"Mods/A.JAR", "mods/a.jar"},
+      {"ПАПКА/Мир", "папка/мир"},
+      {"ΟΔΟΣ", "οδος"},                   // final sigma at the end of a word
+      {"ΣΑ/ΟΔΟΣ", "σα/οδος"},             // and only there
+      {"ΟΔΟΣ.txt", "οδοσ.txt"},           // "." is skipped: a letter follows
+      {"\u0130x", "i\u0307x"},            // İ becomes two characters
+      {"\u212a", "k"},                    // the Kelvin sign
+      {"already lower", "already lower"},
+      {"", ""},
+      {"A\xff" "B", "a\ufffd" "b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(storage::unicode_lowercase(c.input), c.lower) << c.input;
+}
+
 }  // namespace

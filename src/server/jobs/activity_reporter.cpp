@@ -20,4 +20,8 @@ void ActivityReporter::download(std::string_view message, std::uint8_t percent,
   server::set_activity_download(activity_, phase_, std::string(message), percent, figures);
 }
 
+void ActivityUnpackReporter::report(std::string_view message, std::uint8_t percent) {
+  server::set_activity(activity_, phase_, std::string(message), percent);
+}
+
 }  // namespace server

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bootstrap/progress_reporter.hpp"
+#include "pack/unpack_progress.hpp"
 #include "server/state/activity_setters.hpp"
 
 namespace server {
@@ -20,6 +21,20 @@ class ActivityReporter final : public bootstrap::ProgressReporter {
   void report(std::string_view message, const std::optional<DownloadProgress>& figures) override;
   void download(std::string_view message, std::uint8_t percent,
                 const DownloadProgress& figures) override;
+
+ private:
+  server::SharedActivity& activity_;
+  ActivityState phase_;
+};
+
+// The same binding for unpacking a build archive: every report is a plain
+// status report under the bound phase.
+class ActivityUnpackReporter final : public pack::UnpackReporter {
+ public:
+  ActivityUnpackReporter(server::SharedActivity& activity, ActivityState phase)
+      : activity_(activity), phase_(phase) {}
+
+  void report(std::string_view message, std::uint8_t percent) override;
 
  private:
   server::SharedActivity& activity_;

@@ -34,15 +34,6 @@ Result<storage::JsonValue> save_map_folder(AppState& state, const user_maps::Map
 // The map folder view: folder, version, worlds, versions and issue.
 Result<storage::JsonValue> get_maps(AppState& state);
 
-struct CatalogMapState {
-  bool installed = false;
-  bool update_available = false;
-};
-
-// Never fails: any problem counts as not installed and no update.
-CatalogMapState catalog_map_state(const AppState& state, std::string_view id,
-                                  std::string_view sha256, std::string_view name);
-
 // The build when its game folder is a real folder, else none.
 std::optional<pack::Installed> existing_active_build(std::optional<pack::Installed> build,
                                                      const AppState& state);

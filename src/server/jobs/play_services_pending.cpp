@@ -36,11 +36,6 @@ Result<storage::JsonValue> save_map_folder(AppState&, const user_maps::MapFolder
 
 Result<storage::JsonValue> get_maps(AppState&) { return not_available_yet(); }
 
-CatalogMapState catalog_map_state(const AppState&, std::string_view, std::string_view,
-                                  std::string_view) {
-  return {};
-}
-
 std::optional<pack::Installed> existing_active_build(std::optional<pack::Installed>,
                                                      const AppState&) {
   return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include "cloud/profile_texture.hpp"
 #include "cloud/site_request.hpp"
-#include "server/jobs/play_services.hpp"
+#include "server/state/catalog_state.hpp"
 #include "server/routes/session_cookie.hpp"
 #include "server/routes/site_replies.hpp"
 
@@ -13,13 +13,15 @@ namespace {
 constexpr const char* kNoProfileText = "Профиль сайта недоступен.";
 
 // Adds `installed` and `updateAvailable` to every map object of the
-// catalog, replacing what the site may have sent under those names. Other
-// values are passed on as they are.
+// catalog, replacing what the site may have sent under those names; a null
+// element becomes an object of just the two. Other values cannot take them
+// and are passed on as they are.
 void mark_local_state(const AppState& state, storage::JsonValue& catalog) {
   if (!catalog.is_object()) return;
   const auto maps = catalog.find("maps");
   if (maps == catalog.end() || !maps->is_array()) return;
   for (auto& map : *maps) {
+    if (map.is_null()) map = storage::JsonValue::object();
     if (!map.is_object()) continue;
     CatalogMapState local;
     const auto id = map.find("id");

@@ -73,6 +73,10 @@ Result<StartedState> AppState::create(AppStateConfig config) {
   state->desktop_token = std::move(*token);
   state->data_dir = data_dir;
   state->managed_dir = std::move(config.managed_dir);
+  if (state->managed_dir) {
+    state->older_instances_root =
+        server::older_instances_root(*state->managed_dir, *config.environment, *config.system);
+  }
   state->site = std::move(config.site);
   state->settings.with([&](settings::Settings& value) { value = std::move(*settings); });
   state->accounts.with([&](storage::Database& value) { value = std::move(*accounts); });

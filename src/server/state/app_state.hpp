@@ -38,6 +38,7 @@ struct AppStateConfig {
   std::optional<cloud::SiteClient> site;
   std::optional<std::filesystem::path> managed_dir;
   const platform::Platform* system = &platform::host();
+  const platform::Environment* environment = &platform::process_environment();
   const platform::Clock* clock = &platform::system_clock();
   std::function<platform::MemoryFigures()> measure_memory = platform::query_memory;
 };
@@ -60,6 +61,9 @@ struct AppState {
   std::string desktop_token;  // 64 lowercase hex digits, new every run
   std::filesystem::path data_dir;
   std::optional<std::filesystem::path> managed_dir;
+  // Where the older layout kept catalog instances, when the managed folder
+  // is the platform's own (see older_instances_root).
+  std::optional<std::filesystem::path> older_instances_root;
   std::optional<cloud::SiteClient> site;  // its effective origin is chosen once
   std::uint32_t max_memory = platform::kMinMemoryMb;  // MB, never less
 

@@ -45,23 +45,46 @@ Status create_data_dir(const DataFolder& folder) {
   return {};
 }
 
+namespace {
+
+// A folder the platform names: as it is when absolute, else in the home folder.
+std::optional<fs::path> place(const std::string& name, const platform::Environment& environment,
+                              const platform::Platform& system) {
+  if (platform::is_absolute_path(system.path_rules, name)) return fs::path(name);
+  auto home = platform::home_folder(environment);
+  if (!home) return std::nullopt;
+  return *home / name;
+}
+
+}  // namespace
+
 std::optional<fs::path> managed_install_dir(const platform::Environment& environment,
                                             const platform::Platform& system) {
-  const auto place = [&](const std::string& name) -> std::optional<fs::path> {
-    if (platform::is_absolute_path(system.path_rules, name)) return fs::path(name);
-    auto home = platform::home_folder(environment);
-    if (!home) return std::nullopt;
-    return *home / name;
-  };
-  auto managed = place(system.managed_dir);
+  auto managed = place(system.managed_dir, environment, system);
   if (!managed) return std::nullopt;
 
   std::error_code error;
   if (fs::symlink_status(*managed, error).type() != fs::file_type::not_found) return managed;
-  if (auto older = place(system.older_managed_dir); older && platform::is_real_directory(*older)) {
+  if (auto older = place(system.older_managed_dir, environment, system);
+      older && platform::is_real_directory(*older)) {
     fs::rename(*older, *managed, error);  // a failure leaves the older folder where it is
   }
   return managed;
+}
+
+std::optional<fs::path> older_instances_root(const fs::path& base,
+                                             const platform::Environment& environment,
+                                             const platform::Platform& system) {
+  if (system.older_managed_dir.empty()) return std::nullopt;
+  const auto managed = place(system.managed_dir, environment, system);
+  const auto older = place(system.older_managed_dir, environment, system);
+  if (!managed || !older ||
+      !platform::same_path_components(system.path_rules, base.string(), managed->string())) {
+    return std::nullopt;
+  }
+  // Joined by the platform's own separator, so that the path reads as it would there.
+  const char separator = system.path_rules == platform::PathRules::windows ? '\\' : '/';
+  return fs::path(older->string() + separator + "instances");
 }
 
 }  // namespace server

@@ -40,4 +40,13 @@ std::optional<std::filesystem::path> managed_install_dir(
     const platform::Environment& environment = platform::process_environment(),
     const platform::Platform& system = platform::host());
 
+// Where the older layout kept catalog instances beside the current build:
+// the instances folder of the older managed folder, only when `base` is the
+// platform's managed folder itself (compared component by component). None
+// when the platform names no older folder or a home-relative one has no home.
+std::optional<std::filesystem::path> older_instances_root(
+    const std::filesystem::path& base,
+    const platform::Environment& environment = platform::process_environment(),
+    const platform::Platform& system = platform::host());
+
 }  // namespace server

@@ -1,0 +1,149 @@
+#include "pack/build_unpack.hpp"
+
+#include <cstdint>
+#include <system_error>
+
+#include "pack/build_description.hpp"
+#include "pack/entry_extraction.hpp"
+#include "pack/entry_plan.hpp"
+#include "pack/game_folder.hpp"
+#include "pack/instance_counts.hpp"
+#include "pack/unpack_texts.hpp"
+#include "platform/digest.hpp"
+#include "platform/open_file.hpp"
+#include "platform/system.hpp"
+#include "platform/temp_folder.hpp"
+#include "platform/zip_archive.hpp"
+
+namespace pack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kTempFolderPrefix[] = ".import-";
+
+// What differs between the two entry points: their first percent, the scale
+// of the unpacking percent and their last message.
+struct Reports {
+  ImportStatus status;
+  std::uint8_t start_percent;
+  const char* done_message;
+
+  void start() const { status.reporter.report(kCheckingArchiveText, start_percent); }
+  void unpacked(std::uint8_t percent) const { report_unpack_progress(status, percent); }
+  void done() const { status.reporter.report(done_message, 100); }
+};
+
+Result<platform::OpenFile> open_archive(const fs::path& archive) {
+  auto file = platform::OpenFile::open_for_reading(archive);
+  if (!file) return std::unexpected(zip_open_error(archive, AppError::system(file.error())));
+  return std::move(*file);
+}
+
+Result<fs::path> ensure_instances_folder(const fs::path& root) {
+  fs::path instances = root / "instances";
+  std::error_code error;
+  fs::create_directories(instances, error);
+  if (error) return std::unexpected(AppError::system(error));
+  return instances;
+}
+
+// The stored record of an instance that is already there, read only.
+Result<Installed> reuse_instance(const fs::path& root, const fs::path& dir, const std::string& id) {
+  auto stored =
+      TRY(storage::load_json_file<std::optional<Installed>>(dir / kInstalledFileName));
+  if (!stored) return fail(kMissingStoredDescriptionText);
+  if (stored->id != id || !platform::is_directory_following_links(instance_game_dir(root, *stored))) {
+    return fail(kDamagedInstanceText);
+  }
+  return std::move(*stored);
+}
+
+Result<platform::ZipArchive> open_zip(platform::OpenFile file) {
+  auto zip = TRY_CONTEXT(kNotPlainZipText, platform::ZipArchive::open(std::move(file)));
+  if (zip.entry_count() > kMaxArchiveEntries) return fail(kTooManyEntriesText);
+  return zip;
+}
+
+Result<platform::TempFolder> make_temp_instance(const fs::path& instances) {
+  auto folder = platform::TempFolder::create_in(instances, kTempFolderPrefix);
+  if (!folder) return std::unexpected(AppError::system(folder.error()));
+  std::error_code error;
+  fs::create_directory(folder->path() / "game", error);
+  if (error) return std::unexpected(AppError::system(error));
+  return std::move(*folder);
+}
+
+Status unpack_entries(const platform::ZipArchive& zip, const fs::path& game, const Reports& reports,
+                      const UnpackConfig& config) {
+  const std::vector<PlannedEntry> plan = TRY(plan_entries(zip));
+  UnpackCounter counter(zip.entry_count(), [&](std::uint8_t percent) { reports.unpacked(percent); });
+  return extract_entries(zip, plan, game, counter, config.workers);
+}
+
+Installed make_record(std::string id, Build build, const fs::path& game) {
+  const InstanceCounts counts = count_game_folder(game);
+  return Installed{.id = std::move(id),
+                   .build = std::move(build),
+                   .mods = counts.mods,
+                   .worlds = counts.worlds,
+                   .resourcepacks = counts.resourcepacks,
+                   .shaderpacks = counts.shaderpacks};
+}
+
+// The data of every file and the names of every folder reach the storage
+// device before the rename publishes them: a power loss must not leave a
+// torn instance behind that would then be reused for ever.
+Status flush_to_storage(const fs::path& temp) {
+  if (auto flushed = platform::flush_file_system(temp); !flushed) {
+    return std::unexpected(AppError::system(flushed.error()));
+  }
+  return {};
+}
+
+Result<Installed> unpack_build(const fs::path& root, const fs::path& archive_path,
+                               const Reports& reports, const UnpackConfig& config) {
+  reports.start();
+  platform::OpenFile file = TRY(open_archive(archive_path));
+  std::string id = TRY(platform::digest_open_file(file, platform::DigestKind::sha256));
+  const fs::path instances = TRY(ensure_instances_folder(root));
+  const fs::path dir = instances / id;
+  if (platform::is_directory_following_links(dir)) return reuse_instance(root, dir, id);
+
+  const platform::ZipArchive zip = TRY(open_zip(std::move(file)));
+  Build build = TRY(read_build_description(zip));
+  // From here on every failure drops the temporary folder with its content.
+  platform::TempFolder temp = TRY(make_temp_instance(instances));
+  const fs::path game = temp.path() / "game";
+  TRY(unpack_entries(zip, game, reports, config));
+
+  Installed record = make_record(std::move(id), std::move(build), game);
+  TRY(storage::save_json_file(temp.path() / kInstalledFileName, std::optional<Installed>(record)));
+  TRY(flush_to_storage(temp.path()));
+  if (auto renamed = temp.commit(dir); !renamed) {
+    return std::unexpected(AppError::system(renamed.error()).context(kInstanceNotSavedText));
+  }
+  // The instance is in place; a failure to flush the rename only means a
+  // power loss may still take it away again, whole.
+  (void)platform::sync_folder(instances);
+  reports.done();
+  return record;
+}
+
+}  // namespace
+
+Result<Installed> import_build_archive(const fs::path& root, const fs::path& archive,
+                                       const ImportStatus& status, const UnpackConfig& config) {
+  const Reports reports{status, static_cast<std::uint8_t>(status.after_download ? 76 : 5),
+                        kBuildInstalledText};
+  return unpack_build(root, archive, reports, config);
+}
+
+Result<Installed> unpack_catalog_build(const fs::path& root, const fs::path& archive,
+                                       UnpackReporter& reporter, const UnpackConfig& config) {
+  const Reports reports{ImportStatus{reporter, false}, 5, kCatalogFilesReadyText};
+  return unpack_build(root, archive, reports, config);
+}
+
+}  // namespace pack

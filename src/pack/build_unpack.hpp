@@ -1,0 +1,35 @@
+#pragma once
+// A build archive becomes an instance folder: <root>/instances/<sha256>/
+// with build.json and the unpacked game folder, where <sha256> is the digest
+// of the archive file. An instance that is already there is reused as it is;
+// a new one is assembled in a temporary folder beside it, flushed to the
+// storage device and renamed into place, so that readers and a power loss
+// see either no instance or a complete one. After a failure only the
+// instances folder is left of what this wrote.
+
+#include <filesystem>
+
+#include "pack/installed.hpp"
+#include "pack/unpack_progress.hpp"
+#include "platform/app_error.hpp"
+
+namespace pack {
+
+struct UnpackConfig {
+  // Threads that write the files of one archive at once.
+  unsigned workers = 8;
+};
+
+// The current build: root is the managed folder, else the data folder.
+// Reports "Проверяем архив", the unpacking and "Сборка установлена".
+Result<Installed> import_build_archive(const std::filesystem::path& root,
+                                       const std::filesystem::path& archive,
+                                       const ImportStatus& status, const UnpackConfig& config = {});
+
+// A catalog map's archive: root is the staging folder of its install.
+// Reports "Проверяем архив", the unpacking and "Файлы сборки готовы".
+Result<Installed> unpack_catalog_build(const std::filesystem::path& root,
+                                       const std::filesystem::path& archive,
+                                       UnpackReporter& reporter, const UnpackConfig& config = {});
+
+}  // namespace pack

@@ -1,0 +1,24 @@
+#include "server/state/instance_folders.hpp"
+
+#include "pack/names.hpp"
+#include "platform/digest.hpp"
+
+namespace server {
+
+namespace fs = std::filesystem;
+
+fs::path base_dir(const AppState& state) { return state.managed_dir.value_or(state.data_dir); }
+
+Result<fs::path> map_instance_dir(const AppState& state, std::string_view id,
+                                  std::string_view sha256) {
+  if (!pack::is_valid_map_id(id) || !platform::is_lowercase_hex(sha256, 64)) {
+    return fail(kBadMapDescriptionText);
+  }
+  return base_dir(state) / "maps" / fs::path(id) / "instances" / fs::path(sha256);
+}
+
+InstanceRoots map_instance_roots(const AppState& state) {
+  return {base_dir(state) / "instances", state.older_instances_root};
+}
+
+}  // namespace server

@@ -1,0 +1,31 @@
+#pragma once
+// Writes ZIP archives byte by byte, for the archives a ZIP library refuses to
+// make: sizes and CRCs that lie, names in code page 437, entries of any host
+// system, and sizes that need ZIP64 without data to match.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct RawZipEntry {
+  std::string name;       // the stored bytes of the name
+  std::string data = {};  // uncompressed content
+  bool deflate = false;   // store `data` DEFLATE-compressed instead of as it is
+  // What the directory claims; by default the truth about `data`.
+  std::optional<std::uint64_t> declared_size = std::nullopt;
+  std::optional<std::uint32_t> crc = std::nullopt;
+  bool utf8_name = true;  // the language-encoding flag
+  std::uint8_t host_system = 0;  // 0 DOS, 3 Unix, 10 Windows NTFS
+  std::uint32_t external_attributes = 0;
+};
+
+void write_raw_zip(const std::filesystem::path& path, const std::vector<RawZipEntry>& entries);
+
+// The bytes of a raw archive, for tests that hash or cut them.
+std::string raw_zip_bytes(const std::vector<RawZipEntry>& entries);
+
+}  // namespace test_support
