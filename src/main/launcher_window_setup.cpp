@@ -50,6 +50,7 @@ platform::WebViewSpec launcher_web_view(const server::AppState& state,
 }
 
 Result<int> run_launcher_window(std::shared_ptr<server::AppState> state,
+                                const update::UpdateConfig& update_config,
                                 const std::string& page_script) {
   auto loop = platform::EventLoop::create();
   if (!loop) return std::unexpected(loop.error());
@@ -81,11 +82,16 @@ Result<int> run_launcher_window(std::shared_ptr<server::AppState> state,
   discord::spawn_presence_thread(state->presence);
   auto [sender, receiver] = update::make_update_channel();
   // Without the thread the launcher only misses this run's update.
-  (void)platform::start_detached_thread([sender = std::move(sender)]() mutable {
-    update_check_thread(std::move(sender));
+  (void)platform::start_detached_thread([sender = std::move(sender), &update_config]() mutable {
+    update_check_thread(std::move(sender), update_config);
   });
 
-  UiContext context{.host = **window, .state = std::move(state), .updates = std::move(receiver)};
+  UiContext context{.host = **window,
+                    .state = std::move(state),
+                    .updates = std::move(receiver),
+                    .start_update_helper = [&update_config](update::StagedRelease release) {
+                      return update::start_update_helper(std::move(release), update_config);
+                    }};
   return loop->run([&context](const platform::UiEvent& event) {
     return handle_ui_event(event, context);
   });

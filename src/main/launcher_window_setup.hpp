@@ -10,6 +10,7 @@
 #include "platform/launcher_window.hpp"
 #include "platform/platform.hpp"
 #include "server/state/app_state.hpp"
+#include "update/update_config.hpp"
 
 namespace main {
 
@@ -24,9 +25,10 @@ platform::WebViewSpec launcher_web_view(const server::AppState& state,
 AppError web_view_unavailable(AppError cause, const platform::Platform& system = platform::host());
 
 // Opens the window and runs its loop until the launcher closes; gives the
-// exit code the loop ended with. `page_script` runs in the page after each
-// load (empty: none).
+// exit code the loop ended with. `update_config` outlives the threads;
+// `page_script` runs in the page after each load (empty: none).
 Result<int> run_launcher_window(std::shared_ptr<server::AppState> state,
+                                const update::UpdateConfig& update_config,
                                 const std::string& page_script = {});
 
 }  // namespace main

@@ -36,7 +36,7 @@ Result<int> start_normally(const StartupOptions& options) {
         server::server_thread_main(std::move(*server), state);
       });
   if (!serving) return std::unexpected(server::server_start_error(serving.error()));
-  return run_launcher_window(std::move(state), options.page_script);
+  return run_launcher_window(std::move(state), options.update, options.page_script);
 }
 
 int run_mode(const Mode& mode, std::span<const std::string> arguments,
@@ -56,18 +56,19 @@ int run_mode(const Mode& mode, std::span<const std::string> arguments,
           std::fputc('\n', stdout);
           return 0;
         } else if constexpr (std::is_same_v<Chosen, CheckForUpdates>) {
-          return result_code(update::check_for_updates());
+          return result_code(update::check_for_updates(options.update));
         } else if constexpr (std::is_same_v<Chosen, FinishRelease>) {
-          update::finish_launcher_release(chosen.folder);
+          update::finish_launcher_release(chosen.folder, options.update);
           return 0;
         } else if constexpr (std::is_same_v<Chosen, ApplyRelease>) {
-          return result_code(
-              update::apply_launcher_release(chosen.launcher_process_id, chosen.open));
+          return result_code(update::apply_launcher_release(chosen.launcher_process_id, chosen.open,
+                                                            options.update));
         } else {
           if (chosen.finish_in_background) {
             // A thread that cannot start leaves the folder for a later update to remove.
-            (void)platform::start_detached_thread(
-                [folder = *chosen.finish_in_background] { finish_release_thread(folder); });
+            (void)platform::start_detached_thread([folder = *chosen.finish_in_background, &options] {
+              finish_release_thread(folder, options.update);
+            });
           }
           auto code = start_normally(options);
           return code ? *code : report(code.error());

@@ -9,6 +9,7 @@
 #include "cloud/http_client.hpp"
 #include "main/failure_report.hpp"
 #include "server/state/app_state.hpp"
+#include "update/update_config.hpp"
 
 namespace main {
 
@@ -16,6 +17,7 @@ namespace main {
 struct StartupOptions {
   std::uint16_t port = server::kLocalPort;
   MessageBoxShower show_message_box = platform::show_error_message_box;
+  update::UpdateConfig update;
   // Connections to the site (a test site's address and CA); none by default.
   cloud::HttpAgentConfig site_http;
   // A script run in the launcher page after each load; none by default.

@@ -35,6 +35,14 @@ main::StartupOptions test_options() {
       std::ofstream(path, std::ios::app) << box.title << "\n" << box.text << "\n";
     };
   }
+  // Releases signed with the test key, fetched from a fake site over a test CA.
+  options.update.public_key = TORVISH_TEST_UPDATE_PUBLIC_KEY "\r\n";
+  if (const char* ca_file = std::getenv("TORVISH_TEST_CA_FILE")) {
+    options.update.http.extra_ca_file = ca_file;
+  }
+  if (const char* connect_to = std::getenv("TORVISH_TEST_CONNECT_TO")) {
+    options.update.http.connect_to = {connect_to};
+  }
   return options;
 }
 

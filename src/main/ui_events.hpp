@@ -17,7 +17,7 @@ struct UiContext {
   platform::DesktopHost& host;
   std::shared_ptr<server::AppState> state;
   update::UpdateReceiver updates;
-  UpdateHelperStarter start_update_helper = update::start_update_helper;
+  UpdateHelperStarter start_update_helper;
 };
 
 // Runs one event; gives the exit code when the launcher is to end (after a

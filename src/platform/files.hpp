@@ -38,7 +38,10 @@ inline constexpr unsigned kOwnerOnlyFolderMode = 0700;
 inline constexpr unsigned kPublicFileMode = 0644;
 inline constexpr unsigned kSecretFileMode = 0600;
 
-// Whether `name` has the form of a TempFile's name.
+// The prefix of a TempFile's name unless it is given another.
+inline constexpr std::string_view kTempFilePrefix = ".tmp";
+
+// Whether `name` has the form of a TempFile's name with that prefix.
 bool is_temp_file_name(std::string_view name);
 
 // Removes the TempFiles a process that ended during a write left in `folder`
@@ -47,13 +50,15 @@ bool is_temp_file_name(std::string_view name);
 // removed stays.
 void remove_leftover_temp_files(const std::filesystem::path& folder);
 
-// A new file named ".tmp" and six random letters or digits in a folder. It is
-// deleted when dropped unless it was renamed over its target. Its errors are
-// the plain system errors; callers add what the file was for.
+// A new file named `prefix` (".tmp" unless given) and six random letters or
+// digits in a folder, with exactly `mode` whatever the umask. It is deleted
+// when dropped unless it was renamed over its target. Its errors are the
+// plain system errors; callers add what the file was for.
 class TempFile {
  public:
   static Result<TempFile> create_in(const std::filesystem::path& folder,
-                                    unsigned mode = kPublicFileMode);
+                                    unsigned mode = kPublicFileMode,
+                                    std::string_view prefix = kTempFilePrefix);
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
   TempFile(const TempFile&) = delete;

@@ -87,9 +87,11 @@ std::expected<void, std::error_code> create_owner_only_folders(const std::filesy
 }
 
 bool is_temp_file_name(std::string_view name) {
-  constexpr std::string_view prefix = ".tmp";
-  if (name.size() != prefix.size() + kTempSuffixLength || !name.starts_with(prefix)) return false;
-  return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) {
+  if (name.size() != kTempFilePrefix.size() + kTempSuffixLength ||
+      !name.starts_with(kTempFilePrefix)) {
+    return false;
+  }
+  return std::all_of(name.begin() + kTempFilePrefix.size(), name.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
   });
 }
@@ -103,13 +105,14 @@ void remove_leftover_temp_files(const std::filesystem::path& folder) {
   }
 }
 
-Result<TempFile> TempFile::create_in(const std::filesystem::path& folder, unsigned mode) {
+Result<TempFile> TempFile::create_in(const std::filesystem::path& folder, unsigned mode,
+                                     std::string_view prefix) {
   // A taken name is retried with a fresh one; a hundred collisions in a row
   // means something else is wrong.
   for (int attempt = 0; attempt < 100; ++attempt) {
     auto suffix = random_alphanumeric(kTempSuffixLength);
     if (!suffix) return std::unexpected(std::move(suffix.error()));
-    auto path = folder / (".tmp" + *suffix);
+    auto path = folder / (std::string(prefix) + *suffix);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                           static_cast<mode_t>(mode));
     if (fd >= 0) {

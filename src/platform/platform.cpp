@@ -30,6 +30,8 @@ Platform windows_x64() {
       .java_files_text = "javaw.exe или java.exe",
       .web_view_runtime_text = "Windows WebView2 Runtime",
       .site_download_page = "/download/windows",
+      .release_platform = "windows-x64",
+      .executable_suffix = ".exe",
   };
 }
 
@@ -60,6 +62,8 @@ Platform linux_x64() {
       .java_files_text = "java",
       .web_view_runtime_text = "WebKitGTK 4.1 (libwebkit2gtk-4.1)",
       .site_download_page = "/download/linux",
+      .release_platform = "linux-x64",
+      .executable_suffix = "",
   };
 }
 

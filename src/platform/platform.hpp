@@ -64,6 +64,10 @@ struct Platform {
   std::string web_view_runtime_text;
   // Path of the site's page that offers the launcher for this system.
   std::string site_download_page;
+  // The launcher release built for this system: its tag in the release URLs
+  // and the signed release message, and the ending of its executable's name.
+  std::string release_platform;
+  std::string executable_suffix;
 };
 
 Platform windows_x64();

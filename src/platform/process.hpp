@@ -28,10 +28,14 @@ struct ProcessOptions {
   std::filesystem::path program;
   // The arguments after the program's own name, each passed as it is.
   std::vector<std::string> arguments = {};
+  // Empty: the launcher's own current folder.
   std::filesystem::path working_folder = {};
   // Receives both standard output and standard error; without it they go to
   // the null device. Standard input is always the null device.
   const OpenFile* output = nullptr;
+  // The child gets the launcher's own three standard streams instead, as a
+  // copy of the launcher started by itself needs; `output` is then unused.
+  bool inherit_standard_streams = false;
 };
 
 // A started child. The child gets the launcher's environment, default signal

@@ -46,19 +46,33 @@ class SpawnSetup {
     sigset_t no_signals;
     sigfillset(&all_signals);
     sigemptyset(&no_signals);
-    const int outputs = options.output != nullptr ? options.output->descriptor() : -1;
     const int steps[] = {
         posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
         posix_spawnattr_setsigdefault(&attributes_, &all_signals),
         posix_spawnattr_setsigmask(&attributes_, &no_signals),
+        options.inherit_standard_streams ? 0 : redirect_standard_streams(options.output),
+        // Descriptors that some library opened without close-on-exec stay behind too.
+        posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1),
+        options.working_folder.empty()
+            ? 0
+            : posix_spawn_file_actions_addchdir_np(&actions_, options.working_folder.c_str()),
+    };
+    for (int result : steps) {
+      if (result != 0) return result;
+    }
+    return 0;
+  }
+
+  // Standard input from the null device, output and errors into `output` or
+  // the null device.
+  int redirect_standard_streams(const OpenFile* output) {
+    const int outputs = output != nullptr ? output->descriptor() : -1;
+    const int steps[] = {
         posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0),
         outputs >= 0
             ? posix_spawn_file_actions_adddup2(&actions_, outputs, STDOUT_FILENO)
             : posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0),
         posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO),
-        // Descriptors that some library opened without close-on-exec stay behind too.
-        posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1),
-        posix_spawn_file_actions_addchdir_np(&actions_, options.working_folder.c_str()),
     };
     for (int result : steps) {
       if (result != 0) return result;

@@ -26,13 +26,11 @@ TEST(LauncherProgram, ModesEndWithTheirResultWithoutStartingTheLauncher) {
   const std::vector<ModeCase> cases = {
       {{"--version", "extra"}, 0, std::string(platform::kLauncherVersion) + "\n"},
       {{"--serve"}, 1, "Тестовый HTTP-режим доступен в отладочной сборке.\n"},
-      {{"--check-for-updates"}, 0, ""},
       {{"--apply-launcher-release"}, 1, "Не указан процесс лаунчера.\n"},
       {{"--apply-launcher-release", "12a"}, 1, "invalid digit found in string\n"},
       {{"--apply-launcher-release", "4294967296"}, 1, "number too large to fit in target type\n"},
-      {{"--apply-launcher-release", "77", "Desktop"},
-       1,
-       "self-update is not available in this build\n"},
+      // The build folder holds no staging folder: nothing else is looked at.
+      {{"--apply-launcher-release", "77", "Desktop"}, 1, "invalid launcher update directory\n"},
       {{"--finish-launcher-release", "/nonexistent/torvish-release-x", "--no-open"}, 0, ""},
   };
   for (const auto& c : cases) {

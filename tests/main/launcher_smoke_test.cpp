@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "main/installed_launcher.hpp"
 #include "main/launcher_program.hpp"
 
 namespace {
@@ -161,6 +162,73 @@ TEST(LauncherAtRest, SignedInItKeepsTheDesktopTokenOffTheDisk) {
   EXPECT_EQ(status->exit_code, 0) << home.output();
   EXPECT_EQ(test_support::files_holding(home.data_dir(), token->substr(6)),
             std::vector<std::string>{});
+}
+
+// Waits until the update thread has staged a release: the helper is the last
+// file it writes, renamed into place whole, right before the hand-over.
+bool release_staged(const main_test::InstalledLauncher& installed) {
+  const auto full_size = fs::file_size(main_test::test_build_program());
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    for (const auto& folder : installed.staging_folders()) {
+      std::error_code error;
+      if (fs::file_size(folder / "apply.exe", error) == full_size) {
+        std::this_thread::sleep_for(500ms);  // the send that follows the rename
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+// The window's close request hands the release the update thread staged to
+// the helper, which replaces the launcher once it has ended.
+TEST(LauncherSelfUpdate, ClosingTheWindowHandsTheStagedReleaseToTheHelper) {
+  main_test::InstalledLauncher installed;
+  const std::string release = installed.publish_recording_release();
+  const int port = main_test::free_local_port();
+  main_test::LauncherHome home(port, /*display=*/true);
+  platform::ChildProcess launcher = home.start(installed.program(), {});
+  ASSERT_TRUE(page_is_served(port)) << home.output();
+  ASSERT_TRUE(window_tool({"wait-visible", kWindowTitle}).success) << home.output();
+  ASSERT_TRUE(release_staged(installed)) << home.output();
+
+  ASSERT_TRUE(window_tool({"close", kWindowTitle}).success);
+  const auto status = wait_for_exit(launcher);
+  ASSERT_TRUE(status) << "the launcher did not end\n" << home.output();
+  EXPECT_EQ(status->exit_code, 0) << status->describe() << "\n" << home.output();
+
+  const auto recorded = installed.recorded_arguments();
+  ASSERT_TRUE(recorded) << home.output();
+  EXPECT_EQ(test_support::read_file(installed.program()), release);
+  EXPECT_EQ(fs::status(installed.program()).permissions() & fs::perms::owner_exec,
+            fs::perms::owner_exec);
+  const auto folders = installed.staging_folders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(*recorded, "--finish-launcher-release\n" + folders[0].native() + "\n--no-open\n");
+}
+
+// Without "--no-open" the clean-up runs beside the opening window.
+TEST(LauncherSelfUpdate, TheCleanUpWithoutNoOpenRunsWhileTheWindowOpens) {
+  main_test::InstalledLauncher installed;
+  const fs::path folder = installed.temp_folder() / "torvish-release-Open01";
+  for (const char* name : {"apply.exe", "latest.json", "launcher.exe", "ready"}) {
+    test_support::write_file(folder / name, name);
+  }
+  const int port = main_test::free_local_port();
+  main_test::LauncherHome home(port, /*display=*/true);
+  platform::ChildProcess launcher = home.start(main_test::test_build_program(),
+                                               {"--finish-launcher-release", folder.native()});
+  ASSERT_TRUE(page_is_served(port)) << home.output();
+  ASSERT_TRUE(window_tool({"wait-visible", kWindowTitle}).success) << home.output();
+  for (int attempt = 0; attempt < 100 && fs::exists(folder); ++attempt) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_FALSE(fs::exists(folder));
+  ASSERT_TRUE(window_tool({"close", kWindowTitle}).success);
+  const auto status = wait_for_exit(launcher);
+  ASSERT_TRUE(status) << home.output();
+  EXPECT_EQ(status->exit_code, 0) << home.output();
 }
 
 }  // namespace

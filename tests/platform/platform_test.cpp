@@ -53,4 +53,11 @@ TEST(PlatformRecords, JavaNamesAndFallbacks) {
   EXPECT_EQ(platform::host().path_rules, PathRules::posix);
 }
 
+TEST(PlatformRecords, LauncherReleases) {
+  EXPECT_EQ(platform::windows_x64().release_platform, "windows-x64");
+  EXPECT_EQ(platform::windows_x64().executable_suffix, ".exe");
+  EXPECT_EQ(platform::linux_x64().release_platform, "linux-x64");
+  EXPECT_EQ(platform::linux_x64().executable_suffix, "");
+}
+
 }  // namespace

@@ -76,6 +76,24 @@ TEST(ChildProcess, RunsInTheWorkingFolderWithStdinAtEndAndBothStreamsInOneFile) 
   EXPECT_EQ(run.output, fs::canonical(dir / "game dir").string() + "\nto-error\nto-output\neof\n");
 }
 
+// A copy of the launcher started by itself shares its streams and folder.
+TEST(ChildProcess, InheritsTheLaunchersStreamsAndFolderWhenAskedTo) {
+  auto child = ChildProcess::start({.program = "/bin/sleep",
+                                    .arguments = {"60"},
+                                    .working_folder = {},
+                                    .output = nullptr,
+                                    .inherit_standard_streams = true});
+  ASSERT_TRUE(child) << child.error().whole();
+  const fs::path seen = "/proc/" + std::to_string(child->id());
+  for (const char* stream : {"0", "1", "2"}) {
+    EXPECT_EQ(fs::read_symlink(seen / "fd" / stream), fs::read_symlink(fs::path("/proc/self/fd") / stream))
+        << stream;
+  }
+  EXPECT_EQ(fs::read_symlink(seen / "cwd"), fs::current_path());
+  (void)child->kill();
+  (void)child->wait();
+}
+
 TEST(ChildProcess, InheritsNoDescriptorBeyondItsStandardStreams) {
   test_support::TempDir dir;
   test_support::write_file(dir / "held", "x");
