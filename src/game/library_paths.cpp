@@ -6,27 +6,13 @@
 #include <vector>
 
 #include "pack/names.hpp"
+#include "platform/split_text.hpp"
 
 namespace game {
 
-namespace {
-
-std::vector<std::string> split(std::string_view text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(separator, start);
-    parts.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
-
-}  // namespace
-
 Result<std::filesystem::path> check_library_path(std::string_view text) {
   std::filesystem::path relative;
-  for (const auto& component : split(text, '/')) {
+  for (const auto& component : platform::split_text(text, '/')) {
     if (!pack::is_safe_file_name(component)) return fail("Недопустимый путь библиотеки.");
     relative /= component;
   }
@@ -38,20 +24,20 @@ Result<LibraryPath> library_path(std::string_view name) {
   const std::string_view coordinate = name.substr(0, at);
   const std::string extension =
       at == std::string_view::npos ? "jar" : std::string(name.substr(at + 1));
-  const auto parts = split(coordinate, ':');
+  const auto parts = platform::split_text(coordinate, ':');
   const bool safe =
       (parts.size() == 3 || parts.size() == 4) && pack::is_safe_file_name(extension) &&
       std::all_of(parts.begin(), parts.end(),
-                  [](const std::string& part) { return pack::is_safe_file_name(part); });
+                  [](std::string_view part) { return pack::is_safe_file_name(part); });
   if (!safe) return fail(fmt::format("Некорректное имя библиотеки: {}", name));
 
-  const std::string& group = parts[0];
-  const std::string& artifact = parts[1];
-  const std::string& version = parts[2];
-  const std::string classifier = parts.size() == 4 ? parts[3] : "";
-  std::string group_folders = group;
+  const std::string_view group = parts[0];
+  const std::string_view artifact = parts[1];
+  const std::string_view version = parts[2];
+  const std::string_view classifier = parts.size() == 4 ? parts[3] : "";
+  std::string group_folders(group);
   std::replace(group_folders.begin(), group_folders.end(), '.', '/');
-  const std::string suffix = classifier.empty() ? "" : "-" + classifier;
+  const std::string suffix = classifier.empty() ? "" : "-" + std::string(classifier);
   auto relative = check_library_path(fmt::format("{}/{}/{}/{}-{}{}.{}", group_folders, artifact,
                                                  version, artifact, version, suffix, extension));
   if (!relative) return std::unexpected(std::move(relative.error()));

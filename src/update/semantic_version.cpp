@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/split_text.hpp"
+
 namespace update {
 
 namespace {
@@ -15,17 +17,6 @@ bool is_digits(std::string_view text) {
 
 bool is_identifier_character(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
 }
 
 Result<std::uint64_t> parse_number(std::string_view text, std::string_view what) {
@@ -46,7 +37,7 @@ Result<std::uint64_t> parse_number(std::string_view text, std::string_view what)
 Result<std::vector<std::string>> parse_identifiers(std::string_view text, std::string_view what,
                                                    bool numbers_checked) {
   std::vector<std::string> identifiers;
-  for (const std::string_view part : split(text, '.')) {
+  for (const std::string_view part : platform::split_text(text, '.')) {
     if (part.empty() || !std::ranges::all_of(part, is_identifier_character)) {
       return fail(fmt::format("invalid {} identifier \"{}\"", what, part));
     }
@@ -103,7 +94,7 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text) {
     version.pre_release = TRY(parse_identifiers(rest.substr(dash + 1), "pre-release", true));
     rest = rest.substr(0, dash);
   }
-  const auto numbers = split(rest, '.');
+  const auto numbers = platform::split_text(rest, '.');
   if (numbers.size() != 3) {
     return fail(fmt::format("\"{}\" is not MAJOR.MINOR.PATCH", text));
   }
