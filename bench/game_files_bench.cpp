@@ -1,7 +1,10 @@
 // Installs a generated Minecraft version of realistic size from the local
 // HTTPS mirror and verifies the complete folder, and compares both with the
 // same work done by standard tools: curl fetching the same URLs with 12
-// parallel transfers, and sha1sum in 15 parallel processes.
+// parallel transfers, and sha1sum in 15 parallel processes. The mirror's
+// certificate is checked against a CA file the size of the system's store,
+// as a real host's would be, and the CPU time of the cold install is shown
+// beside curl's (both with the mirror's own, which runs in this process).
 //
 //   game_files_bench [--scale S]   (S = 1 is about 4,000 assets and 650 MB)
 
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "bootstrap/download_workers.hpp"
+#include "cloud/trust_store.hpp"
 #include "platform/open_file.hpp"
 #include "platform/process.hpp"
 #include "support/fake_mojang_mirror.hpp"
@@ -75,6 +80,38 @@ double seconds_of(F&& work) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// CPU time of this process, all threads.
+double process_cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// The system's CA bundle with the test CA after it.
+fs::path system_sized_ca_file(const fs::path& folder) {
+  const fs::path file = folder / "system-and-test-ca.pem";
+  std::ofstream out(file, std::ios::binary);
+  for (const fs::path& part :
+       {cloud::system_trust_files().bundle, test_support::TestCa::shared().certificate_file()}) {
+    std::ifstream in(part, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + part.string());
+    out << in.rdbuf() << "\n";
+  }
+  return file;
+}
+
+// "1m2.5s", as the shell's "times" writes a duration.
+double minutes_and_seconds(const std::string& text) {
+  const std::size_t m = text.find('m');
+  if (m == std::string::npos) return 0;
+  return std::atof(text.substr(0, m).c_str()) * 60 + std::atof(text.c_str() + m + 1);
+}
+
+// The user and system seconds of a shell's children, from its "times" output:
+// a line for the shell itself, then one for its children.
+double children_cpu_seconds(const fs::path& times_file) {
+  std::ifstream in(times_file);
+  std::string user, system;
+  in >> user >> system >> user >> system;
+  return minutes_and_seconds(user) + minutes_and_seconds(system);
+}
+
 // Every file except the metadata documents becomes a job, laid out by host and path.
 std::vector<bootstrap::DownloadJob> game_file_jobs(const test_support::FakeMojangVersion& version,
                                                    const fs::path& folder) {
@@ -117,9 +154,12 @@ int main(int argc, char** argv) {
   options.library_size = [](std::size_t i) { return spread(i + 400'000, 20 * kKiB, 2 * kMiB); };
   std::printf("generating the version ...\n");
   test_support::FakeMojangMirror mirror(test_support::generate_fake_version(options));
-  std::optional<cloud::HttpClient> client = mirror.client(600);
-
   test_support::TempDir dir;
+  const fs::path ca_file = system_sized_ca_file(dir.path());
+  cloud::HttpAgentConfig agent = mirror.agent_config();
+  agent.extra_ca_file = ca_file;
+  std::optional<cloud::HttpClient> client = cloud::http_agent_with_timeout(600, agent);
+
   const auto jobs = game_file_jobs(mirror.version(), dir / "ours");
   std::uint64_t bytes = 0;
   for (const auto& job : jobs) bytes += job.download.size;
@@ -131,7 +171,9 @@ int main(int argc, char** argv) {
       throw std::runtime_error(done.error().whole());
     }
   };
+  const double cpu_before_cold = process_cpu_seconds();
   const Figures cold{seconds_of(prepare), jobs.size(), bytes};
+  const double cold_cpu = process_cpu_seconds() - cpu_before_cold;
   const Figures verify{seconds_of(prepare), jobs.size(), bytes};
   std::printf("connections used: %zu\n", mirror.connection_count());
   // Its kept-alive connections would hold server threads the baseline needs.
@@ -150,15 +192,18 @@ int main(int argc, char** argv) {
   }
   std::string connect_to;
   for (const auto& entry : mirror.agent_config().connect_to) connect_to += " --connect-to " + entry;
+  const fs::path curl_times = dir / "curl.times";
+  const double cpu_before_curl = process_cpu_seconds();
   const Figures curl{
       seconds_of([&] {
         run_shell(fmt::format(
             "curl --silent --fail --create-dirs --parallel --parallel-immediate --parallel-max 12 "
-            "--cacert {} {} --config {}",
-            quoted(test_support::TestCa::shared().certificate_file()), connect_to,
-            quoted(curl_config)));
+            "--cacert {} {} --config {} && times > {}",
+            quoted(ca_file), connect_to, quoted(curl_config), quoted(curl_times)));
       }),
       jobs.size(), bytes};
+  const double curl_cpu =
+      process_cpu_seconds() - cpu_before_curl + children_cpu_seconds(curl_times);
 
   // sha1sum over the complete folder, 15 processes at once.
   const Figures sha1sum{
@@ -172,8 +217,11 @@ int main(int argc, char** argv) {
   std::printf("%s\n", curl.line("baseline: curl --parallel-max 12").c_str());
   std::printf("%s\n", verify.line("verify complete folder").c_str());
   std::printf("%s\n", sha1sum.line("baseline: sha1sum x15").c_str());
+  std::printf("CPU time of the cold install: %.2f s; of curl: %.2f s (both with the mirror's)\n",
+              cold_cpu, curl_cpu);
   std::printf("ratio cold install / curl:  %.2f (target >= 1.0)\n",
               cold.files_per_second() / curl.files_per_second());
+  std::printf("ratio CPU curl / cold install: %.2f (target >= 1.0)\n", curl_cpu / cold_cpu);
   std::printf("ratio verify / sha1sum:     %.2f (target >= 0.7)\n",
               verify.files_per_second() / sha1sum.files_per_second());
   return 0;

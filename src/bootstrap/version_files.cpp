@@ -107,8 +107,9 @@ Result<std::vector<DownloadJob>> version_file_jobs(const cloud::HttpClient& clie
 
   const JsonValue* libraries = game::member_at(version, {"libraries"});
   if (libraries != nullptr && libraries->is_array()) {
+    game::VersionRules rules(system);
     for (const auto& library : *libraries) {
-      if (!game::rules_allow(library, system)) continue;
+      if (!rules.allow(library)) continue;
       if (auto added = add_library(jobs, minecraft / "libraries", library, system); !added) {
         return std::unexpected(added.error());
       }

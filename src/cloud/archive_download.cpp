@@ -1,12 +1,12 @@
 #include "cloud/archive_download.hpp"
 
 #include <chrono>
-#include <fstream>
 #include <limits>
 #include <optional>
 
 #include "platform/digest.hpp"
 #include "platform/files.hpp"
+#include "platform/open_file.hpp"
 
 namespace cloud {
 
@@ -74,7 +74,7 @@ class ArchiveSink final : public BodySink {
 // True when the cache already holds the archive. A file that cannot be
 // opened counts as absent; one that opens but cannot be read is an error.
 Result<bool> cache_matches(const fs::path& cache_file, const ArchiveRequest& request) {
-  if (!std::ifstream(cache_file, std::ios::binary).is_open()) return false;
+  if (!platform::OpenFile::open_for_reading(cache_file)) return false;
   auto found = platform::digest_file(cache_file, platform::DigestKind::sha256, request.bytes);
   if (!found) return std::unexpected(found.error());
   return found->has_value() && (*found)->length == request.bytes && (*found)->hex == request.sha256;

@@ -1,24 +1,38 @@
 #include "cloud/http_client.hpp"
 
-#include <algorithm>
-#include <exception>
-#include <climits>
-#include <mutex>
-
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <mutex>
+
 #include "cloud/reply_head.hpp"
+#include "cloud/trust_store.hpp"
+#include "platform/descriptors.hpp"
+#include "platform/sockets.hpp"
 #include "platform/version.hpp"
 #include "storage/ascii_case.hpp"
 
 namespace cloud {
 namespace {
 
-struct CurlHandleDeleter {
+struct CurlEasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
-using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
+struct CurlMultiDeleter {
+  void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+
+// A transfer handle and the multi handle it runs in, which keeps its
+// kept-alive connections between calls.
+struct CurlHandle {
+  std::unique_ptr<CURL, CurlEasyDeleter> easy;
+  std::unique_ptr<CURLM, CurlMultiDeleter> multi;
+
+  explicit operator bool() const { return easy && multi; }
+};
 
 struct CurlListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -30,6 +44,37 @@ const std::string kUserAgent = "TorvishLauncher/" + std::string(platform::kLaunc
 bool curl_ready() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
+}
+
+CurlHandle new_curl_handle() {
+  if (!curl_ready()) return {};
+  // A multi handle opens a wake-up socket pair that is not close-on-exec;
+  // libcurl offers no way to change that, so it is changed afterwards.
+  const platform::CloseOnExecAfter marking;
+  CurlHandle handle{.easy = {curl_easy_init(), {}}, .multi = {curl_multi_init(), {}}};
+  marking.apply();
+  return handle;
+}
+
+// Runs one transfer to its end in the handle's own multi handle.
+CURLcode perform(const CurlHandle& handle) {
+  CURL* easy = handle.easy.get();
+  CURLM* multi = handle.multi.get();
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode result = CURLE_OK;
+  for (int running = 1; running > 0;) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK ||
+        (running > 0 && curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)) {
+      result = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+  }
+  int left = 0;
+  while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == easy) result = message->data.result;
+  }
+  curl_multi_remove_handle(multi, easy);
+  return result;
 }
 
 Status append(CurlList& list, const std::string& line) {
@@ -146,6 +191,7 @@ class MemorySink final : public BodySink {
 struct HttpClient::Pool {
   std::uint64_t timeout_seconds = 0;
   HttpAgentConfig config;
+  TrustFiles trust_files;
   std::mutex mutex;
   std::vector<CurlHandle> idle;
 
@@ -156,11 +202,11 @@ struct HttpClient::Pool {
         CurlHandle handle = std::move(idle.back());
         idle.pop_back();
         // Options go back to their defaults; the live connections stay.
-        curl_easy_reset(handle.get());
+        curl_easy_reset(handle.easy.get());
         return handle;
       }
     }
-    return CurlHandle(curl_ready() ? curl_easy_init() : nullptr);
+    return new_curl_handle();
   }
 
   void give_back(CurlHandle handle) {
@@ -177,6 +223,19 @@ void set(CURL* handle, CURLoption option, Value value, CURLcode& first_failure) 
   if (first_failure == CURLE_OK) first_failure = code;
 }
 
+// libcurl's own sockets would be inherited by every child process started
+// while a connection is open.
+curl_socket_t open_close_on_exec_socket(void*, curlsocktype, curl_sockaddr* address) {
+  auto socket = platform::open_socket(address->family, address->socktype, address->protocol);
+  return socket ? *socket : CURL_SOCKET_BAD;
+}
+
+// Every new TLS connection checks its peer against the one shared store.
+CURLcode use_trust_store(CURL*, void* ssl_context, void* store) {
+  static_cast<const TrustStore*>(store)->install(ssl_context);
+  return CURLE_OK;
+}
+
 AppError curl_error(CURLcode code, const char* detail) {
   if (detail != nullptr && detail[0] != '\0') return AppError::message(detail);
   return AppError::message(curl_easy_strerror(code));
@@ -191,9 +250,10 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
   for (const auto& entry : pool_->config.connect_to) {
     if (auto added = append(redirects, entry); !added) return std::unexpected(added.error());
   }
+  const auto trust = TRY(TrustStore::shared(pool_->trust_files));
   CurlHandle handle = pool_->take();
   if (!handle) return fail("the HTTP client could not start");
-  CURL* curl = handle.get();
+  CURL* curl = handle.easy.get();
 
   Transfer transfer{.sink = sink, .head = {}, .head_delivered = false, .sink_error = {}, .thrown = {}};
   char detail[CURL_ERROR_SIZE] = {};
@@ -216,9 +276,13 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
   set(curl, CURLOPT_HEADERDATA, static_cast<void*>(&transfer), setup);
   set(curl, CURLOPT_WRITEFUNCTION, &on_body_bytes, setup);
   set(curl, CURLOPT_WRITEDATA, static_cast<void*>(&transfer), setup);
-  if (!pool_->config.extra_ca_file.empty()) {
-    set(curl, CURLOPT_CAINFO, pool_->config.extra_ca_file.c_str(), setup);
-  }
+  // libcurl reads no CA file of its own: it would parse the whole bundle
+  // again for every connection.
+  set(curl, CURLOPT_CAINFO, static_cast<const char*>(nullptr), setup);
+  set(curl, CURLOPT_CAPATH, static_cast<const char*>(nullptr), setup);
+  set(curl, CURLOPT_SSL_CTX_FUNCTION, &use_trust_store, setup);
+  set(curl, CURLOPT_OPENSOCKETFUNCTION, &open_close_on_exec_socket, setup);
+  set(curl, CURLOPT_SSL_CTX_DATA, const_cast<void*>(static_cast<const void*>(trust.get())), setup);
   if (redirects) set(curl, CURLOPT_CONNECT_TO, redirects.get(), setup);
   if (request.method == "GET" && !request.body) {
     set(curl, CURLOPT_HTTPGET, 1L, setup);
@@ -230,7 +294,7 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
   }
   if (setup != CURLE_OK) return std::unexpected(curl_error(setup, nullptr));
 
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = perform(handle);
   // A reply's head may end without a body; the sink still sees it.
   if (code == CURLE_OK && transfer.head.complete()) transfer.deliver_head();
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
@@ -291,6 +355,8 @@ HttpClient http_agent_with_timeout(std::uint64_t seconds, const HttpAgentConfig&
   auto pool = std::make_shared<HttpClient::Pool>();
   pool->timeout_seconds = seconds;
   pool->config = config;
+  pool->trust_files = system_trust_files();
+  pool->trust_files.extra = config.extra_ca_file;
   return HttpClient(std::move(pool));
 }
 

@@ -2,8 +2,9 @@
 // The launcher's one HTTP client, over libcurl. A client has one overall time
 // limit per call (connecting to the last byte of the body), never follows a
 // redirect, hands every status back as a reply and verifies TLS fully against
-// the system's certificate store. Copies of a client share its pool of idle
-// connections, so calls made one after another reuse a kept-alive connection.
+// the system's certificate store, loaded once per process. Copies of a client
+// share its pool of idle connections, so calls made one after another reuse a
+// kept-alive connection.
 
 #include <cstddef>
 #include <cstdint>

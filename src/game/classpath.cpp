@@ -23,11 +23,14 @@ using storage::JsonValue;
 class ClasspathWalk {
  public:
   ClasspathWalk(const std::filesystem::path& minecraft, const std::filesystem::path& natives_folder,
-                const platform::Platform& system)
-      : libraries_(minecraft / "libraries"), natives_folder_(natives_folder), system_(system) {}
+                const platform::Platform& system, VersionRules& rules)
+      : libraries_(minecraft / "libraries"),
+        natives_folder_(natives_folder),
+        system_(system),
+        rules_(rules) {}
 
   Status add_library(const JsonValue& element) {
-    if (!rules_allow(element, system_)) return {};
+    if (!rules_.allow(element)) return {};
     const std::string* name = text_at(element, {"name"});
     if (name == nullptr) return fail("В профиле есть библиотека без имени.");
     auto library = library_path(*name);
@@ -83,6 +86,7 @@ class ClasspathWalk {
   std::filesystem::path libraries_;
   const std::filesystem::path& natives_folder_;
   const platform::Platform& system_;
+  VersionRules& rules_;
   std::set<std::string> seen_keys_;
   std::vector<std::string> entries_;
 };
@@ -92,8 +96,8 @@ class ClasspathWalk {
 Result<std::string> collect_classpath(const VersionChain& chain,
                                       const std::filesystem::path& minecraft,
                                       const std::filesystem::path& natives_folder,
-                                      const platform::Platform& system) {
-  ClasspathWalk walk(minecraft, natives_folder, system);
+                                      const platform::Platform& system, VersionRules& rules) {
+  ClasspathWalk walk(minecraft, natives_folder, system, rules);
   for (auto profile = chain.rbegin(); profile != chain.rend(); ++profile) {
     const JsonValue* libraries = member_at(profile->document, {"libraries"});
     if (libraries == nullptr || !libraries->is_array()) continue;

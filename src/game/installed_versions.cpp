@@ -1,7 +1,6 @@
 #include "game/installed_versions.hpp"
 
 #include <algorithm>
-#include <system_error>
 
 #include "game/profile_members.hpp"
 #include "game/version_chain.hpp"
@@ -40,15 +39,19 @@ void sort_versions_descending(std::vector<std::string>& ids) {
   std::stable_sort(ids.begin(), ids.end(), std::greater<>());
 }
 
-std::vector<std::string> list_installed_versions(const std::filesystem::path& minecraft) {
+std::vector<std::string> installed_version_names(
+    const std::filesystem::path& minecraft, const std::vector<platform::FolderEntryName>& entries) {
   std::vector<std::string> ids;
-  std::error_code error;
-  std::filesystem::directory_iterator entries(minecraft / "versions", error);
-  // An entry that cannot be read ends the listing with what was found so far.
-  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const std::string name = entries->path().filename().native();
-    if (installed_version_entry(minecraft, name)) ids.push_back(name);
+  for (const auto& entry : entries) {
+    if (entry && installed_version_entry(minecraft, *entry)) ids.push_back(*entry);
   }
+  return ids;
+}
+
+std::vector<std::string> list_installed_versions(const std::filesystem::path& minecraft) {
+  auto entries = platform::folder_entry_names(minecraft / "versions");
+  if (!entries) return {};
+  std::vector<std::string> ids = installed_version_names(minecraft, *entries);
   sort_versions_descending(ids);
   return ids;
 }

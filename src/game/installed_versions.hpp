@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_entries.hpp"
+
 namespace game {
 
 // The ids of the generated Fabric profiles begin with this; they are never
@@ -21,6 +23,11 @@ bool is_launchable_version(const std::filesystem::path& minecraft, std::string_v
 // The filter of the listing, for one entry name of the versions folder (raw
 // bytes): valid UTF-8, not a generated Fabric profile, and launchable.
 bool installed_version_entry(const std::filesystem::path& minecraft, std::string_view name);
+
+// The names of a listing of the versions folder that pass the filter; an
+// entry that could not be read is skipped and the others still count.
+std::vector<std::string> installed_version_names(
+    const std::filesystem::path& minecraft, const std::vector<platform::FolderEntryName>& entries);
 
 // Descending byte order, stable.
 void sort_versions_descending(std::vector<std::string>& ids);

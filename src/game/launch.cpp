@@ -86,7 +86,9 @@ Result<LaunchedGame> launch_game(const std::filesystem::path& data_folder,
   auto natives = NativesFolder::create_in(*instance);
   if (!natives) return std::unexpected(std::move(natives.error()));
 
-  auto classpath = collect_classpath(*chain, settings.minecraft, natives->path(), system);
+  // One set of compiled rule patterns for the whole chain.
+  VersionRules rules(system);
+  auto classpath = collect_classpath(*chain, settings.minecraft, natives->path(), system, rules);
   if (!classpath) return std::unexpected(std::move(classpath.error()));
   auto java = find_java(*chain, settings.minecraft, settings.java, system, environment);
   if (!java) return std::unexpected(std::move(java.error()));
@@ -105,7 +107,7 @@ Result<LaunchedGame> launch_game(const std::filesystem::path& data_folder,
       },
       system);
   auto arguments =
-      build_launch_arguments(*chain, variables, settings.minecraft, target.world, system);
+      build_launch_arguments(*chain, variables, settings.minecraft, target.world, rules);
   if (!arguments) return std::unexpected(std::move(arguments.error()));
   auto main_class = main_class_of(*chain);
   if (!main_class) return std::unexpected(std::move(main_class.error()));

@@ -37,9 +37,9 @@ Status append_expanded(std::vector<std::string>& out, const std::string& argumen
 }
 
 Status append_element(std::vector<std::string>& out, const JsonValue& element,
-                      const LaunchVariables& variables, const platform::Platform& system) {
+                      const LaunchVariables& variables, VersionRules& rules) {
   if (element.is_string()) return append_expanded(out, element.get<std::string>(), variables);
-  if (!rules_allow(element, system) || !element.is_object()) return {};
+  if (!rules.allow(element) || !element.is_object()) return {};
   auto value = element.find("value");
   if (value == element.end()) return {};
   if (value->is_string()) return append_expanded(out, value->get<std::string>(), variables);
@@ -169,13 +169,13 @@ Result<std::string> expand_templates(std::string_view argument, const re2::RE2& 
 Result<std::vector<std::string>> collect_arguments(const VersionChain& chain,
                                                    std::string_view list_name,
                                                    const LaunchVariables& variables,
-                                                   const platform::Platform& system) {
+                                                   VersionRules& rules) {
   std::vector<std::string> out;
   for (const auto& profile : chain) {
     const JsonValue* list = argument_list(profile.document, list_name);
     if (list == nullptr) continue;
     for (const auto& element : *list) {
-      if (auto added = append_element(out, element, variables, system); !added) {
+      if (auto added = append_element(out, element, variables, rules); !added) {
         return std::unexpected(std::move(added.error()));
       }
     }
@@ -196,12 +196,12 @@ Result<LaunchArguments> build_launch_arguments(const VersionChain& chain,
                                                const LaunchVariables& variables,
                                                const std::filesystem::path& minecraft,
                                                const std::optional<std::string>& world,
-                                               const platform::Platform& system) {
+                                               VersionRules& rules) {
   LaunchArguments out;
-  auto jvm = collect_arguments(chain, "jvm", variables, system);
+  auto jvm = collect_arguments(chain, "jvm", variables, rules);
   if (!jvm) return std::unexpected(std::move(jvm.error()));
   out.jvm = std::move(*jvm);
-  auto game_list = collect_arguments(chain, "game", variables, system);
+  auto game_list = collect_arguments(chain, "game", variables, rules);
   if (!game_list) return std::unexpected(std::move(game_list.error()));
   out.game = std::move(*game_list);
 

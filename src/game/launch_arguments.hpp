@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/rules.hpp"
 #include "game/version_chain.hpp"
 #include "platform/app_error.hpp"
 #include "platform/platform.hpp"
@@ -55,11 +56,11 @@ Result<std::string> expand_templates(std::string_view argument, const re2::RE2& 
                                      const LaunchVariables& variables);
 
 // The expanded elements of the "arguments"."jvm" or "arguments"."game" arrays
-// of the chain, root first, with elements the rules exclude left out.
+// of the chain, root first, with elements the chain's rules exclude left out.
 Result<std::vector<std::string>> collect_arguments(const VersionChain& chain,
                                                    std::string_view list_name,
                                                    const LaunchVariables& variables,
-                                                   const platform::Platform& system);
+                                                   VersionRules& rules);
 
 // The world, when one is given and some profile offers the quick-play argument.
 std::optional<std::string> quick_play_world(const std::optional<std::string>& world,
@@ -74,6 +75,6 @@ Result<LaunchArguments> build_launch_arguments(const VersionChain& chain,
                                                const LaunchVariables& variables,
                                                const std::filesystem::path& minecraft,
                                                const std::optional<std::string>& world,
-                                               const platform::Platform& system);
+                                               VersionRules& rules);
 
 }  // namespace game

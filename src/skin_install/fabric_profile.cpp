@@ -48,14 +48,13 @@ Result<std::string> first_stable_loader(const cloud::HttpClient& client,
   auto list =
       fetch_json(client, fmt::format("https://{}{}", config.metadata_host, kLoaderListPath));
   if (!list) return std::unexpected(list.error());
-  if (list->is_array()) {
-    for (const auto& element : *list) {
-      const JsonValue* stable = game::member_at(element, {"stable"});
-      if (stable == nullptr || !stable->is_boolean() || !stable->get<bool>()) continue;
-      const JsonValue* version = game::member_at(element, {"version"});
-      if (version == nullptr || !version->is_string()) break;
-      return version->get<std::string>();
-    }
+  if (!list->is_array()) return std::unexpected(storage::invalid_type(*list, "a sequence"));
+  for (const auto& element : *list) {
+    const JsonValue* stable = game::member_at(element, {"stable"});
+    if (stable == nullptr || !stable->is_boolean() || !stable->get<bool>()) continue;
+    const JsonValue* version = game::member_at(element, {"version"});
+    if (version == nullptr || !version->is_string()) break;
+    return version->get<std::string>();
   }
   return fail("Стабильный Fabric Loader не найден.");
 }

@@ -29,10 +29,8 @@ Result<std::vector<ModrinthVersion>> fetch_version_list(const cloud::HttpClient&
   auto reply = TRY(client.fetch(request, kMaxReleaseListBytes));
   if (reply.head.status != 200) return fail(std::string(texts::kNoReleaseList));
   const std::string body = TRY(std::move(reply.body));
-  const storage::JsonValue list = TRY(storage::parse_json(body));
-  std::vector<ModrinthVersion> versions;
-  TRY(storage::read_value(list, versions));
-  return versions;
+  // Records read from the text: a key given twice in one of them is refused.
+  return storage::parse_record<std::vector<ModrinthVersion>>(body);
 }
 
 }  // namespace

@@ -6,12 +6,13 @@ namespace storage {
 
 namespace {
 
-// Builds a value from parser events, refusing repeated members and nesting
-// deeper than kMaxJsonDepth. The parser itself is iterative, so a deep
-// document ends here as an ordinary error.
+// Builds a value from parser events, keeping the last value of a repeated
+// member (and listing it when asked to) and refusing nesting deeper than
+// kMaxJsonDepth. The parser itself is iterative, so a deep document ends here
+// as an ordinary error.
 class StrictBuilder {
  public:
-  explicit StrictBuilder(JsonValue& root) : root_(root) {}
+  StrictBuilder(JsonValue& root, RepeatedMembers* repeated) : root_(root), repeated_(repeated) {}
 
   bool null() { return put(nullptr); }
   bool boolean(bool value) { return put(value); }
@@ -28,8 +29,15 @@ class StrictBuilder {
 
   bool key(std::string& name) {
     JsonValue& object = *stack_.back();
-    if (object.contains(name)) return refuse("duplicate field `" + name + "`");
-    pending_key_ = &object[name];
+    auto found = object.find(name);
+    if (found == object.end()) {
+      pending_key_ = &object[name];
+      return true;
+    }
+    // The later value takes the member's place.
+    if (repeated_ != nullptr) repeated_->add(object, name, std::move(*found));
+    *found = nullptr;
+    pending_key_ = &*found;
     return true;
   }
 
@@ -80,6 +88,7 @@ class StrictBuilder {
   }
 
   JsonValue& root_;
+  RepeatedMembers* repeated_;
   std::vector<JsonValue*> stack_;
   JsonValue* pending_key_ = nullptr;
   std::string error_;
@@ -94,11 +103,15 @@ Result<std::string> dump(const Json& value, int indent) {
   }
 }
 
-}  // namespace
+const void* object_identity(const JsonValue& object) {
+  // The member map lives on the heap and keeps its address while the value
+  // is moved (into a growing array, say).
+  return &object.get_ref<const JsonValue::object_t&>();
+}
 
-Result<JsonValue> parse_json(std::string_view text) {
+Result<JsonValue> parse_with(std::string_view text, RepeatedMembers* repeated) {
   JsonValue root;
-  StrictBuilder builder(root);
+  StrictBuilder builder(root, repeated);
   bool ok = false;
   try {
     ok = JsonValue::sax_parse(text, &builder, JsonValue::input_format_t::json, true, false);
@@ -107,6 +120,24 @@ Result<JsonValue> parse_json(std::string_view text) {
   }
   if (!ok) return fail(builder.error().empty() ? "invalid JSON" : builder.error());
   return root;
+}
+
+}  // namespace
+
+void RepeatedMembers::add(const JsonValue& object, std::string key, JsonValue replaced) {
+  members_.emplace(object_identity(object), std::move(key));
+  replaced_.push_back(std::move(replaced));
+}
+
+bool RepeatedMembers::contains(const JsonValue& object, std::string_view key) const {
+  if (members_.empty() || !object.is_object()) return false;
+  return members_.contains(std::pair<const void*, std::string>(object_identity(object), key));
+}
+
+Result<JsonValue> parse_json(std::string_view text) { return parse_with(text, nullptr); }
+
+Result<JsonValue> parse_json(std::string_view text, RepeatedMembers& repeated) {
+  return parse_with(text, &repeated);
 }
 
 Result<std::string> to_compact_json(const JsonValue& value) { return dump(value, -1); }

@@ -65,9 +65,7 @@ Result<T> load_json_file(const std::filesystem::path& path) {
   auto bytes = read_existing_file(path);
   if (!bytes) return std::unexpected(bytes.error());
   if (!bytes->has_value()) return JsonFile<T>::missing();
-  auto value = parse_json(**bytes);
-  if (!value) return std::unexpected(unreadable_file_error(path, value.error()));
-  auto record = JsonFile<T>::read(*value);
+  auto record = read_json_text<T>(**bytes, &JsonFile<T>::read);
   if (!record) return std::unexpected(unreadable_file_error(path, record.error()));
   return record;
 }

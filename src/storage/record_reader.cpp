@@ -4,6 +4,20 @@
 
 namespace storage {
 
+namespace {
+
+// The repeated members of the text being read on this thread, if any.
+thread_local const RepeatedMembers* refused_members = nullptr;
+
+}  // namespace
+
+RefuseRepeatedMembers::RefuseRepeatedMembers(const RepeatedMembers& repeated)
+    : outer_(refused_members) {
+  refused_members = &repeated;
+}
+
+RefuseRepeatedMembers::~RefuseRepeatedMembers() { refused_members = outer_; }
+
 std::string describe_json(const JsonValue& value) {
   switch (value.type()) {
     case JsonValue::value_t::null: return "null";
@@ -57,7 +71,12 @@ const JsonValue* RecordReader::next(std::string_view key) {
   if (!ok()) return nullptr;
   if (value_.is_array()) return index < value_.size() ? &value_[index] : nullptr;
   auto found = value_.find(key);
-  return found == value_.end() ? nullptr : &*found;
+  if (found == value_.end()) return nullptr;
+  if (refused_members != nullptr && refused_members->contains(value_, key)) {
+    error_ = AppError::message(fmt::format("duplicate field `{}`", key));
+    return nullptr;
+  }
+  return &*found;
 }
 
 bool RecordReader::store(const Status& status) {

@@ -2,7 +2,9 @@
 // The one strict way records are read from JSON values. A record is an
 // object (unknown members skipped) or an array of its member values in
 // declaration order. Integers are kept apart from floats, null is a value of
-// its own, and the first problem found is the record's error.
+// its own, and the first problem found is the record's error. A member the
+// record reads that its text gives twice is an error; objects the record
+// takes as maps or free values keep the last of a repeated member.
 //
 //   Result<Published> read_record(const JsonValue& v, std::type_identity<Published>) {
 //     Published out;
@@ -92,7 +94,8 @@ Status read_value(const JsonValue& value, std::vector<T>& out) {
   return {};
 }
 
-// An object whose member names are the keys; kept ordered by name.
+// An object whose member names are the keys; kept ordered by name. A key
+// given twice counts with its last value.
 template <class T>
 Status read_value(const JsonValue& value, std::map<std::string, T>& out) {
   if (!value.is_object()) return std::unexpected(invalid_type(value, "a map"));
@@ -170,14 +173,38 @@ class RecordReader {
   std::optional<AppError> error_;
 };
 
-// Parses text and reads one record from it.
+// While one lives, the records read on this thread refuse the members that
+// `repeated` lists. Scopes nest; the innermost applies.
+class RefuseRepeatedMembers {
+ public:
+  explicit RefuseRepeatedMembers(const RepeatedMembers& repeated);
+  ~RefuseRepeatedMembers();
+  RefuseRepeatedMembers(const RefuseRepeatedMembers&) = delete;
+  RefuseRepeatedMembers& operator=(const RefuseRepeatedMembers&) = delete;
+
+ private:
+  const RepeatedMembers* outer_;
+};
+
+// Parses text and hands the value to `read` (value → Result<T>), with the
+// members the text repeats refused by every record read from it.
+template <class T, class Read>
+Result<T> read_json_text(std::string_view text, Read&& read) {
+  RepeatedMembers repeated;
+  auto value = parse_json(text, repeated);
+  if (!value) return std::unexpected(value.error());
+  const RefuseRepeatedMembers refusing(repeated);
+  return read(*value);
+}
+
+// Parses text and reads one record (or a free value) from it.
 template <class T>
 Result<T> parse_record(std::string_view text) {
-  auto value = parse_json(text);
-  if (!value) return std::unexpected(value.error());
-  T out{};
-  if (auto read = read_value(*value, out); !read) return std::unexpected(read.error());
-  return out;
+  return read_json_text<T>(text, [](const JsonValue& value) -> Result<T> {
+    T out{};
+    if (auto read = read_value(value, out); !read) return std::unexpected(read.error());
+    return out;
+  });
 }
 
 }  // namespace storage

@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
+#include "cloud/trust_store.hpp"
 #include "support/fake_https_server.hpp"
+#include "support/temp_dir.hpp"
 #include "support/test_ca.hpp"
 
 namespace {
@@ -244,6 +248,60 @@ TEST_F(HttpClientTest, RefusesServersItCannotVerify) {
   }
   EXPECT_TRUE(other_name.requests().empty());
   EXPECT_TRUE(server.requests().empty());
+}
+
+// Every connection of every client is checked against one store of the
+// files, loaded once for the process: many clients on several threads cause
+// one load, and the file is never read again, by libcurl neither. The checks
+// themselves stay in force.
+TEST_F(HttpClientTest, TheTrustStoreIsLoadedOnceForEveryConnection) {
+  server.serve("GET", "/x", FakeReply::json(200, "{}"));
+  test_support::TempDir dir;
+  // A file of its own, so that no earlier test loaded a store of it.
+  const auto ca_file = dir / "ca.pem";
+  test_support::write_file(ca_file, test_support::read_file(TestCa::shared().certificate_file()));
+  const cloud::HttpAgentConfig config{.extra_ca_file = ca_file,
+                                      .connect_to = {server.connect_to(kHost)}};
+  auto fetch_with = [](const cloud::HttpAgentConfig& with) {
+    return cloud::http_agent_with_timeout(10, with).fetch(cloud::HttpRequest::get(kBase + "/x"),
+                                                          64);
+  };
+
+  const std::uint64_t before = cloud::trust_store_loads();
+  std::vector<std::thread> threads;
+  std::atomic<int> fetched{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 3; ++i) fetched += fetch_with(config).has_value() ? 1 : 0;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(fetched.load(), 12);
+  std::set<int> connections;
+  for (const auto& request : server.requests()) connections.insert(request.remote_port);
+  EXPECT_EQ(connections.size(), 12u);
+  EXPECT_EQ(cloud::trust_store_loads() - before, 1u);
+
+  test_support::write_file(ca_file, "no certificate any more");
+  auto after_change = fetch_with(config);
+  EXPECT_TRUE(after_change.has_value()) << after_change.error().whole();
+  EXPECT_EQ(cloud::trust_store_loads() - before, 1u);
+
+  // The system's store alone does not hold the test CA.
+  EXPECT_FALSE(fetch_with({.extra_ca_file = {}, .connect_to = {server.connect_to(kHost)}}));
+  // A CA file that cannot be loaded fails the call and is not kept.
+  test_support::write_file(dir / "broken.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n");
+  const cloud::HttpAgentConfig broken{.extra_ca_file = dir / "broken.pem",
+                                      .connect_to = {server.connect_to(kHost)}};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto refused = fetch_with(broken);
+    ASSERT_FALSE(refused);
+    EXPECT_THAT(refused.error().outermost(), ::testing::HasSubstr("broken.pem"));
+  }
+  test_support::write_file(dir / "broken.pem",
+                           test_support::read_file(TestCa::shared().certificate_file()));
+  EXPECT_TRUE(fetch_with(broken));
+  EXPECT_EQ(server.requests().size(), 14u);
 }
 
 TEST_F(HttpClientTest, ANoConnectionIsTheCallsFailure) {

@@ -41,6 +41,9 @@ TEST_F(SiteCallsTest, SessionNicknameFromTheSessionReply) {
       {FakeReply::json(200, R"({"nickname":7})"), std::nullopt},
       {FakeReply::json(200, R"({})"), std::nullopt},
       {FakeReply::json(200, R"(["nickname"])"), std::nullopt},
+      // A reply is a free value: a repeated member keeps its last value.
+      {FakeReply::json(200, R"({"nickname":"Старый","nickname":"Игрок_2"})"), "Игрок_2"},
+      {FakeReply::json(200, R"({"nickname":"x","id":1,"nickname":null})"), std::nullopt},
   };
   for (const Case& c : cases) {
     fake.site.serve("GET", "/api/session", c.reply);
@@ -78,10 +81,16 @@ TEST_F(SiteCallsTest, CurrentBuild) {
       {FakeReply::json(200, R"({"build":null})"), std::nullopt},
       {FakeReply::json(200, R"({})"), std::nullopt},
       {FakeReply::json(200, R"([1])"), std::nullopt},
+      // The reply is a free value: its repeated members keep their last values,
+      // inside the build too.
+      {FakeReply::json(
+           200, R"({"build":null,"build":{"sha256":")" + kSha + R"(","bytes":1,"bytes":42}})"),
+       cloud::Published{kSha, 42, std::nullopt}},
       {FakeReply::json(200, R"({"build":{"sha256":"s","bytes":1.5}})"), std::nullopt,
        "Некорректное описание сборки."},
       {FakeReply::json(200, R"({"build":"s"})"), std::nullopt, "Некорректное описание сборки."},
-      {FakeReply::json(404, R"({"build":null})"), std::nullopt, "Не удалось получить список сборок."},
+      {FakeReply::json(404, R"({"build":null})"), std::nullopt,
+       "Не удалось получить список сборок."},
   };
   for (const Case& c : cases) {
     fake.site.serve("GET", "/api/builds/current", c.reply);

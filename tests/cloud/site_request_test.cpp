@@ -113,7 +113,6 @@ TEST_F(SiteRequestTest, ABodyOfAtMost65536BytesOfJsonIsRequired) {
       {"65,537 bytes", FakeReply::json(200, string_of(65'537)), false},
       {"an empty 401", FakeReply::json(401, ""), false},
       {"not JSON", FakeReply::json(200, "<html></html>"), false},
-      {"JSON with a repeated member", FakeReply::json(200, R"({"a":1,"a":2})"), false},
       {"a body cut short", cut, false},
   };
   for (const Case& c : cases) {

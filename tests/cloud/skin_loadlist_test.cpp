@@ -160,13 +160,26 @@ TEST_F(SkinLoadlist, AnUnusableDocumentIsRefusedAndLeftByteForByte) {
     EXPECT_EQ(synced.error().whole(), "Не читается список источников скинов.") << text;
     EXPECT_EQ(read_file(config()), text);
   }
-  for (const std::string text : {"{", "", R"({"loadlist": [], "loadlist": []})"}) {
+  for (const std::string text : {"{", ""}) {
     write_file(config(), text);
     auto synced = sync();
     ASSERT_FALSE(synced) << text;
     EXPECT_EQ(synced.error().outermost(), "Не читается файл " + config().string()) << text;
     EXPECT_EQ(read_file(config()), text);
   }
+}
+
+// The mod's configuration is a free value: a repeated member counts with its
+// last value, as the mod itself reads it.
+TEST_F(SkinLoadlist, ARepeatedMemberCountsWithItsLastValue) {
+  write_file(config(),
+             R"({"loadlist": {}, "loadlist": [{"name": "Mojang", "type": "MojangAPI"}]})");
+  ASSERT_TRUE(sync());
+  auto document = storage::parse_json(read_file(config()));
+  ASSERT_TRUE(document);
+  EXPECT_EQ((*document)["loadlist"],
+            JsonValue::array({cloud::site_skin_api_source(cloud_test::kOrigin),
+                              {{"name", "Mojang"}, {"type", "MojangAPI"}}}));
 }
 
 }  // namespace

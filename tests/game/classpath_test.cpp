@@ -11,6 +11,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using game_test::MinecraftFolder;
 using storage::JsonValue;
 
@@ -26,7 +27,8 @@ class Classpath : public ::testing::Test {
  protected:
   Result<std::string> collect(const game::VersionChain& chain,
                               const platform::Platform& system = platform::linux_x64()) {
-    return game::collect_classpath(chain, folder.path(), natives.path(), system);
+    game::VersionRules rules(system);
+    return game::collect_classpath(chain, folder.path(), natives.path(), system, rules);
   }
   std::string lib(const std::string& relative) const {
     return (folder / "libraries" / relative).string();
@@ -146,8 +148,9 @@ TEST_F(Classpath, WindowsWrapsAnEntryHoldingTheSeparatorInQuotes) {
   const auto odd = parent / "mine;craft";
   test_support::write_file(odd / "libraries" / "a" / "b" / "1" / "b-1.jar", "x");
   test_support::write_file(odd / "versions" / "root" / "root.jar", "x");
+  game::VersionRules rules(platform::windows_x64());
   auto classpath = game::collect_classpath({{"root", {{"libraries", {library("a:b:1")}}}}}, odd,
-                                           natives.path(), platform::windows_x64());
+                                           natives.path(), platform::windows_x64(), rules);
   ASSERT_TRUE(classpath) << classpath.error().whole();
   EXPECT_EQ(*classpath, "\"" + (odd / "libraries" / "a/b/1/b-1.jar").string() + "\";\"" +
                             (odd / "versions" / "root" / "root.jar").string() + "\"");
@@ -157,15 +160,17 @@ TEST_F(Classpath, AnEntryTheSystemCannotWriteFailsTheJoin) {
   MinecraftFolder quoted;
   const auto odd = quoted / "lib\"s";
   test_support::write_file(odd / "versions" / "root" / "root.jar", "x");
+  game::VersionRules windows_rules(platform::windows_x64());
   auto windows = game::collect_classpath({{"root", JsonValue::object()}}, odd, natives.path(),
-                                         platform::windows_x64());
+                                         platform::windows_x64(), windows_rules);
   ASSERT_FALSE(windows);
   EXPECT_EQ(windows.error().whole(), "Не удалось собрать classpath Minecraft.");
 
   const auto with_colon = quoted / "lib:s";
   test_support::write_file(with_colon / "versions" / "root" / "root.jar", "x");
+  game::VersionRules linux_rules(platform::linux_x64());
   auto linux = game::collect_classpath({{"root", JsonValue::object()}}, with_colon, natives.path(),
-                                       platform::linux_x64());
+                                       platform::linux_x64(), linux_rules);
   ASSERT_FALSE(linux);
   EXPECT_EQ(linux.error().whole(), "Не удалось собрать classpath Minecraft.");
 }
@@ -197,7 +202,8 @@ TEST_F(Classpath, NativesAreExtractedForEachSystemFromItsClassifier) {
                         {platform::linux_x64(), {"liblwjgl.so"}}};
   for (const auto& c : cases) {
     test_support::TempDir out;
-    auto classpath = game::collect_classpath(chain, folder.path(), out.path(), c.system);
+    game::VersionRules rules(c.system);
+    auto classpath = game::collect_classpath(chain, folder.path(), out.path(), c.system, rules);
     ASSERT_TRUE(classpath) << classpath.error().whole();
     // Only classifiers: no classpath entry of the library's own.
     EXPECT_EQ(*classpath, client("root"));
@@ -233,11 +239,42 @@ TEST(Natives, AMissingJarAndADamagedOneAreErrors) {
   EXPECT_EQ(missing.error().outermost(),
             "Отсутствует системная библиотека " + (dir / "gone.jar").string());
   EXPECT_EQ(missing.error().chain().size(), 2u);
+}
 
-  test_support::write_file(dir / "bad.jar", "not a zip");
-  auto damaged = game::extract_natives(dir / "bad.jar", out.path(), platform::linux_x64());
-  ASSERT_FALSE(damaged);
-  EXPECT_NE(damaged.error().outermost(), game::missing_native_library_error(dir / "bad.jar"));
+// A jar the ZIP reader refuses, as a whole or in one entry, fails naming the
+// jar over the reader's error; a native file that cannot be written fails
+// with the system error alone.
+TEST(Natives, ReadingErrorsNameTheJar) {
+  test_support::TempDir dir;
+  test_support::write_file(dir / "text.jar", "not a zip");
+  test_support::write_zip(dir / "crc.jar",
+                          {{.name = "one.so", .bytes = "plain", .deflate = false}});
+  std::string bytes = test_support::read_file(dir / "crc.jar");
+  bytes.replace(bytes.find("plain"), 5, "PLAIN");
+  test_support::write_file(dir / "crc.jar", bytes);
+  test_support::write_zip(dir / "good.jar", {{.name = "one.so", .bytes = "x"}});
+
+  struct Case {
+    const char* jar;
+    bool blocked_target;  // a folder stands where the native file goes
+    bool names_the_jar;
+  };
+  const Case cases[] = {
+      {"text.jar", false, true},
+      {"crc.jar", false, true},
+      {"good.jar", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jar);
+    test_support::TempDir out;
+    if (c.blocked_target) fs::create_directory(out / "one.so");
+    auto extracted = game::extract_natives(dir / c.jar, out.path(), platform::linux_x64());
+    ASSERT_FALSE(extracted);
+    const std::string named = "Не читается архив системной библиотеки " + (dir / c.jar).string();
+    EXPECT_EQ(extracted.error().outermost() == named, c.names_the_jar) << extracted.error().whole();
+    EXPECT_EQ(extracted.error().chain().size(), c.names_the_jar ? 2u : 1u)
+        << extracted.error().whole();
+  }
 }
 
 }  // namespace

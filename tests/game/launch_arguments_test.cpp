@@ -133,8 +133,9 @@ const JsonValue kModernRoot = {
 TEST(LaunchArguments, CurrentProfileRootFirstWithRulesApplied) {
   const auto chain =
       chain_of({kModernRoot, {{"arguments", {{"jvm", {"-Dfabric=1"}}, {"game", {"--fabric"}}}}}});
-  auto arguments = game::build_launch_arguments(chain, variables_for("abc"), "/mc", std::nullopt,
-                                                platform::windows_x64());
+  game::VersionRules rules(platform::windows_x64());
+  auto arguments =
+      game::build_launch_arguments(chain, variables_for("abc"), "/mc", std::nullopt, rules);
   ASSERT_TRUE(arguments) << arguments.error().whole();
   EXPECT_EQ(arguments->jvm,
             (Strings{"-Dos.name=Windows 10", "-Dos.version=10.0",
@@ -148,8 +149,9 @@ TEST(LaunchArguments, LegacyTextReplacesTheGameListAndJvmFallsBack) {
   const auto chain = chain_of(
       {{{"minecraftArguments", "  --username ${auth_player_name}\t\t--session\n${auth_session}  "}},
        {{"arguments", {{"game", {"--ignored"}}}}}});
-  auto arguments = game::build_launch_arguments(chain, variables_for("abc"), "/mc", std::nullopt,
-                                                platform::windows_x64());
+  game::VersionRules rules(platform::windows_x64());
+  auto arguments =
+      game::build_launch_arguments(chain, variables_for("abc"), "/mc", std::nullopt, rules);
   ASSERT_TRUE(arguments) << arguments.error().whole();
   EXPECT_EQ(arguments->game, (Strings{"--username", "abc", "--session", "0"}));
   EXPECT_EQ(arguments->jvm, (Strings{"-Djava.library.path=/inst/natives-abc123",
@@ -157,8 +159,8 @@ TEST(LaunchArguments, LegacyTextReplacesTheGameListAndJvmFallsBack) {
                                      "/mc/libraries/a.jar;/mc/versions/1.21.1/1.21.1.jar"}));
 
   const auto unknown = chain_of({{{"minecraftArguments", "--x ${nope}"}}});
-  auto failed = game::build_launch_arguments(unknown, variables_for("abc"), "/mc", std::nullopt,
-                                             platform::windows_x64());
+  auto failed =
+      game::build_launch_arguments(unknown, variables_for("abc"), "/mc", std::nullopt, rules);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().whole(), "Профиль использует неизвестный аргумент: nope");
 }
@@ -173,8 +175,9 @@ TEST(LaunchArguments, QuickPlayIsAddedOnlyWithAWorldAndAnOfferingProfile) {
   EXPECT_EQ(game::quick_play_world("world", silent), std::nullopt);
   EXPECT_EQ(game::quick_play_world("world", single_text_value), std::nullopt);
 
-  auto arguments = game::build_launch_arguments(offering, variables_for("abc"), "/mc", "My World",
-                                                platform::windows_x64());
+  game::VersionRules rules(platform::windows_x64());
+  auto arguments =
+      game::build_launch_arguments(offering, variables_for("abc"), "/mc", "My World", rules);
   ASSERT_TRUE(arguments);
   EXPECT_EQ(arguments->game, (Strings{"--username", "abc", "--version", "fabric-1.21.1",
                                       "--quickPlaySingleplayer", "My World"}));
@@ -185,8 +188,8 @@ TEST(LaunchArguments, NoGameArgumentsLeftIsAnError) {
                                  {{"game",
                                    {{{"rules", {{{"action", "allow"}, {"os", {{"name", "osx"}}}}}},
                                      {"value", "--mac"}}}}}}}});
-  auto arguments = game::build_launch_arguments(chain, variables_for("abc"), "/mc", "world",
-                                                platform::windows_x64());
+  game::VersionRules rules(platform::windows_x64());
+  auto arguments = game::build_launch_arguments(chain, variables_for("abc"), "/mc", "world", rules);
   ASSERT_FALSE(arguments);
   EXPECT_EQ(arguments.error().whole(), "Версия не содержит современные аргументы запуска.");
 }
@@ -212,8 +215,9 @@ TEST(LaunchArguments, LoggingArgumentOnlyWhenItsConfigurationIsInPlace) {
   };
   for (const auto& c : cases) {
     const auto chain = chain_of({{{"minecraftArguments", "--demo"}}, logging(c.id)});
+    game::VersionRules rules(platform::windows_x64());
     auto arguments = game::build_launch_arguments(chain, variables_for("abc"), folder.path(),
-                                                  std::nullopt, platform::windows_x64());
+                                                  std::nullopt, rules);
     ASSERT_TRUE(arguments) << c.id;
     const Strings extra(arguments->jvm.begin() + 4, arguments->jvm.end());
     EXPECT_EQ(extra, c.extra) << c.id;

@@ -40,6 +40,9 @@ TEST(Rules, AllowOrNot) {
        R"({"rules": [{"action": "allow", "os": {"version": "(10"}}]})", false, false},
       {"pattern RE2 refuses", R"j({"rules": [{"action": "allow", "os": {"version": "(?=1)"}}]})j",
        false, false},
+      {"a pattern used before, now where it does not apply",
+       R"({"rules": [{"action": "disallow", "os": {"version": "^10\\."}}, {"action": "allow"}]})",
+       true, true},
       {"version of another type skipped",
        R"({"rules": [{"action": "allow", "os": {"version": 10}}]})", true, true},
       {"os of another type skipped", R"({"rules": [{"action": "allow", "os": "windows"}]})", true,
@@ -60,11 +63,36 @@ TEST(Rules, AllowOrNot) {
                      {"action": "disallow", "os": {"name": "osx"}}]})",
        true, true},
   };
+  // One check per case, and the whole table through one check per system,
+  // whose compiled patterns then serve the later cases.
+  game::VersionRules windows_chain(platform::windows_x64());
+  game::VersionRules linux_chain(platform::linux_x64());
   for (const auto& c : cases) {
     const JsonValue entry = JsonValue::parse(c.entry);
-    EXPECT_EQ(game::rules_allow(entry, platform::windows_x64()), c.windows) << c.what;
-    EXPECT_EQ(game::rules_allow(entry, platform::linux_x64()), c.linux) << c.what;
+    EXPECT_EQ(game::VersionRules(platform::windows_x64()).allow(entry), c.windows) << c.what;
+    EXPECT_EQ(game::VersionRules(platform::linux_x64()).allow(entry), c.linux) << c.what;
+    EXPECT_EQ(windows_chain.allow(entry), c.windows) << c.what;
+    EXPECT_EQ(linux_chain.allow(entry), c.linux) << c.what;
   }
+}
+
+// A pattern is compiled once for all the entries of a chain that use it,
+// one that does not compile included.
+TEST(Rules, EachPatternIsCompiledOncePerChain) {
+  const JsonValue anchored = JsonValue::parse(
+      R"({"rules": [{"action": "allow", "os": {"name": "windows", "version": "^10\\."}}]})");
+  const JsonValue broken =
+      JsonValue::parse(R"({"rules": [{"action": "allow", "os": {"version": "(10"}}]})");
+  game::VersionRules rules(platform::windows_x64());
+  for (int library = 0; library < 50; ++library) {
+    EXPECT_TRUE(rules.allow(anchored));
+    EXPECT_FALSE(rules.allow(broken));
+  }
+  EXPECT_EQ(rules.compiled_patterns(), 2u);
+  // A pattern guarded by a rule that fails earlier is never compiled.
+  game::VersionRules other(platform::linux_x64());
+  EXPECT_FALSE(other.allow(anchored));
+  EXPECT_EQ(other.compiled_patterns(), 0u);
 }
 
 }  // namespace

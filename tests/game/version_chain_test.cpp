@@ -147,6 +147,32 @@ TEST(InstalledVersions, ListingIsInDescendingByteOrderWithoutGeneratedFabricProf
   EXPECT_TRUE(game::list_installed_versions(empty.path()).empty());
 }
 
+// An entry the system could not read is passed over; the entries after it
+// still count.
+TEST(InstalledVersions, AnUnreadableEntryIsSkippedAndTheListingGoesOn) {
+  MinecraftFolder folder;
+  for (std::string id : {"1.20.1", "1.21.1"}) {
+    folder.write_client_jar(id);
+    folder.write_profile(id, {{"mainClass", "net.Main"}, {"minecraftArguments", "--demo"}});
+  }
+  const platform::FolderEntryName unreadable =
+      std::unexpected(std::make_error_code(std::errc::io_error));
+  struct Case {
+    const char* what;
+    std::vector<platform::FolderEntryName> entries;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"first", {unreadable, "1.20.1", "1.21.1"}, {"1.20.1", "1.21.1"}},
+      {"between", {"1.20.1", unreadable, "1.21.1"}, {"1.20.1", "1.21.1"}},
+      {"last", {"1.21.1", unreadable}, {"1.21.1"}},
+      {"two", {unreadable, unreadable, "1.21.1"}, {"1.21.1"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(game::installed_version_names(folder.path(), c.entries), c.kept) << c.what;
+  }
+}
+
 TEST(InstalledVersions, SortIsByBytesNotByVersionNumbers) {
   std::vector<std::string> ids = {"a", "\xD0\xAF", "B", "b", "1.10", "1.9"};
   game::sort_versions_descending(ids);

@@ -79,9 +79,11 @@ TEST_F(FabricLoader, WritesTheFetchedProfileUnchangedAfterItsLibraries) {
 }
 
 TEST_F(FabricLoader, TakesTheFirstStableLoaderOfTheList) {
+  constexpr const char* kNoStable = "Стабильный Fabric Loader не найден.";
   const struct {
     const char* list;
-    std::optional<std::string> loader;  // none: no stable loader found
+    std::optional<std::string> loader;  // none: the error below
+    const char* error = kNoStable;
   } cases[] = {
       {R"([7, "0.17.0", null, {"version": "0.17.0"}, {"version": "0.16.10", "stable": false},
           {"version": "0.16.11", "stable": "true"}, {"version": "0.16.9", "stable": true},
@@ -93,7 +95,11 @@ TEST_F(FabricLoader, TakesTheFirstStableLoaderOfTheList) {
       {R"([{"version": 169, "stable": true}, {"version": "0.16.9", "stable": true}])",
        std::nullopt},
       {R"([{"stable": true}, {"version": "0.16.9", "stable": true}])", std::nullopt},
-      {R"({"version": "0.16.9", "stable": true})", std::nullopt},
+      // A list that is not an array is the reader's error, not an empty list.
+      {R"({"version": "0.16.9", "stable": true})", std::nullopt,
+       "invalid type: map, expected a sequence"},
+      {"null", std::nullopt, "invalid type: null, expected a sequence"},
+      {R"("0.16.9")", std::nullopt, "invalid type: string \"0.16.9\", expected a sequence"},
   };
   for (const auto& c : cases) {
     metadata.serve("GET", "/v2/versions/loader", FakeReply::json(200, c.list));
@@ -103,7 +109,7 @@ TEST_F(FabricLoader, TakesTheFirstStableLoaderOfTheList) {
       EXPECT_EQ(*installed, "torvish-fabric-" + *c.loader + "-1.21.1");
     } else {
       ASSERT_FALSE(installed) << c.list;
-      EXPECT_EQ(installed.error().whole(), "Стабильный Fabric Loader не найден.") << c.list;
+      EXPECT_EQ(installed.error().whole(), c.error) << c.list;
     }
   }
 }

@@ -247,8 +247,15 @@ TEST(AccountsFile, MissingFileIsAnEmptyStoreAndBadFilesFail) {
        "invalid length 1, expected struct Account with 2 elements"},
       {R"({"accounts": {}, "sessions": {"k": {"account": "a", "expires": -1}}})",
        "invalid value: integer `-1`, expected u64"},
-      {R"({"accounts": {}, "sessions": {"k": 5}})", "invalid type: integer `5`, expected struct Session"},
+      {R"({"accounts": {}, "sessions": {"k": 5}})",
+       "invalid type: integer `5`, expected struct Session"},
       {R"({"accounts": [], "sessions": {}})", "invalid type: sequence, expected a map"},
+      {R"({"accounts": {}, "accounts": {}, "sessions": {}})", "duplicate field `accounts`"},
+      {R"({"accounts": {"a": {"nickname": "A", "nickname": "B", "password_hash": "h"}},
+           "sessions": {}})",
+       "duplicate field `nickname`"},
+      {R"({"accounts": {}, "sessions": {"k": {"account": "a", "expires": 1, "expires": 2}}})",
+       "duplicate field `expires`"},
   };
   for (const auto& c : cases) {
     test_support::write_file(dir / "bad.json", c.text);
@@ -266,6 +273,31 @@ TEST(AccountsFile, MissingFileIsAnEmptyStoreAndBadFilesFail) {
   ASSERT_TRUE(array) << array.error().whole();
   EXPECT_EQ(array->accounts.at("k").nickname, "Alex");
   EXPECT_EQ(array->sessions.at("s").expires, 9u);
+}
+
+// Within the two maps a repeated key counts with its last value, which is
+// read as strictly as any other.
+TEST(AccountsFile, RepeatedKeyOfAMapCountsWithItsLastValue) {
+  TempDir dir;
+  test_support::write_file(dir / "accounts.json", R"({
+    "accounts": {"alex": {"nickname": "Old", "password_hash": "h1"},
+                 "alex": {"nickname": "Alex", "password_hash": "h2"}},
+    "sessions": {"k": {"account": "gone", "expires": 1},
+                 "k": {"account": "alex", "expires": 9}}})");
+  auto loaded = storage::load_json_file<Database>(dir / "accounts.json");
+  ASSERT_TRUE(loaded) << loaded.error().whole();
+  ASSERT_EQ(loaded->accounts.size(), 1u);
+  EXPECT_EQ(loaded->accounts.at("alex").nickname, "Alex");
+  EXPECT_EQ(loaded->accounts.at("alex").password_hash, "h2");
+  EXPECT_EQ(loaded->sessions.at("k").account, "alex");
+  EXPECT_EQ(loaded->sessions.at("k").expires, 9u);
+
+  test_support::write_file(dir / "accounts.json", R"({
+    "accounts": {"alex": {"nickname": "Alex", "password_hash": "h"}, "alex": 5},
+    "sessions": {}})");
+  auto bad_last = storage::load_json_file<Database>(dir / "accounts.json");
+  ASSERT_FALSE(bad_last);
+  EXPECT_EQ(bad_last.error().chain().back(), "invalid type: integer `5`, expected struct Account");
 }
 
 TEST(AccountsFile, CredentialsSkipTheRegistrationFormsOtherMembers) {

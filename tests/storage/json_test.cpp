@@ -1,8 +1,10 @@
 #include "storage/json.hpp"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "support/golden.hpp"
 
@@ -20,8 +22,6 @@ TEST(ParseJson, StrictDocuments) {
       {"  {\"a\": 1}\n\t ", true, ""},
       {"{\"a\": 1} {}", false, "end of input"},
       {"", false, "unexpected end of input"},
-      {"{\"a\": 1, \"a\": 2}", false, "duplicate field `a`"},
-      {"{\"x\": {\"a\": 1, \"a\": 1}}", false, "duplicate field `a`"},
       {"[{\"a\": 1}, {\"a\": 2}]", true, ""},
       {std::string(128, '[') + std::string(128, ']'), true, ""},
       {std::string(129, '[') + std::string(129, ']'), false, "recursion limit exceeded"},
@@ -35,6 +35,57 @@ TEST(ParseJson, StrictDocuments) {
       EXPECT_NE(value.error().whole().find(c.error_part), std::string::npos) << value.error().whole();
     }
   }
+}
+
+// A free value keeps the last of a repeated member, at any depth and whatever
+// the earlier value was; the repeats are listed for records read from it.
+TEST(ParseJson, RepeatedMemberKeepsItsLastValue) {
+  struct Case {
+    const char* text;
+    const char* compact;
+    std::vector<std::string> repeated_at_top;
+  };
+  const Case cases[] = {
+      {R"({"a": 1, "a": 2})", R"({"a":2})", {"a"}},
+      {R"({"a": null, "a": 2})", R"({"a":2})", {"a"}},
+      {R"({"a": {"x": 1}, "b": 0, "a": [3]})", R"({"a":[3],"b":0})", {"a"}},
+      {R"({"a": 1, "a": 2, "a": null})", R"({"a":null})", {"a"}},
+      {R"({"x": {"a": 1, "a": 1}})", R"({"x":{"a":1}})", {}},
+      {R"([{"a": 1, "a": 2}, {"a": 3}])", R"([{"a":2},{"a":3}])", {}},
+      {R"({"a": 1, "b": 2})", R"({"a":1,"b":2})", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto free_value = parse_json(c.text);
+    ASSERT_TRUE(free_value) << free_value.error().whole();
+    EXPECT_EQ(storage::to_compact_json(*free_value).value(), c.compact);
+
+    storage::RepeatedMembers repeated;
+    auto listed = parse_json(c.text, repeated);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(*listed, *free_value);
+    for (const char* key : {"a", "b"}) {
+      const bool expected = std::find(c.repeated_at_top.begin(), c.repeated_at_top.end(), key) !=
+                            c.repeated_at_top.end();
+      EXPECT_EQ(repeated.contains(*listed, key), expected) << key;
+    }
+  }
+}
+
+// A repeated member inside a value the parse replaced is not mistaken for one
+// of an object made after it, wherever that object lands in memory.
+TEST(ParseJson, RepeatsOfReplacedValuesStayWithThem) {
+  std::string text = "{";
+  for (int i = 0; i < 200; ++i) text += R"("k": {"a": 1, "a": 2}, )";
+  text += R"("k": {"a": 3}, "rest": [)";
+  for (int i = 0; i < 200; ++i) text += R"({"a": 4}, )";
+  text += "{}]}";
+  storage::RepeatedMembers repeated;
+  auto value = parse_json(text, repeated);
+  ASSERT_TRUE(value);
+  EXPECT_TRUE(repeated.contains(*value, "k"));
+  EXPECT_FALSE(repeated.contains((*value)["k"], "a"));
+  for (const auto& element : (*value)["rest"]) EXPECT_FALSE(repeated.contains(element, "a"));
 }
 
 TEST(ParseJson, KeepsIntegersApartFromFloats) {

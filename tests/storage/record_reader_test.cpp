@@ -45,6 +45,8 @@ TEST(RecordReader, ObjectAndArrayForms) {
       {R"(["a",3,"n",2,5])", "invalid length 5, expected struct Sample with 4 elements"},
       {R"(["a"])", "invalid length 1, expected struct Sample with 4 elements"},
       {R"({"name":"a","count":3,"count":4})", "duplicate field `count`"},
+      {R"({"name":"a","count":3,"note":null,"note":"n"})", "duplicate field `note`"},
+      {R"({"name":"a","count":3,"extra":1,"extra":2})", "", "a", 3},
       {R"({"name":"a"})", "missing field `count`"},
       {R"({"name":null,"count":3})", "invalid type: null, expected a string"},
       {R"({"name":"a","count":"3"})", "invalid type: string \"3\", expected u32"},
@@ -109,6 +111,34 @@ TEST(RecordReader, ArrayFormWithEveryElementRequired) {
       EXPECT_EQ(record.error().whole(), c.error) << c.text;
     }
   }
+}
+
+// A record refuses a member its text repeats; the same record read from a
+// free value, which kept the last value, cannot tell and takes that value.
+TEST(RecordReader, RepeatedMembersOfTheTextOnly) {
+  const char* text = R"({"name":"a","count":3,"count":4})";
+  EXPECT_EQ(storage::parse_record<Sample>(text).error().whole(), "duplicate field `count`");
+
+  auto free_value = storage::parse_record<JsonValue>(text);
+  ASSERT_TRUE(free_value);
+  Sample from_value;
+  ASSERT_TRUE(storage::read_value(*free_value, from_value));
+  EXPECT_EQ(from_value.count, 4u);
+
+  // A free value inside a record keeps its repeats as any free value does.
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case nested[] = {
+      {R"({"x":{"name":"a","count":3,"count":4}})", ""},
+      {R"([{"name":"a","count":3},{"name":"b","count":1,"count":2}])", "duplicate field `count`"},
+  };
+  auto read_list = [](std::string_view list) {
+    return storage::parse_record<std::vector<Sample>>(list);
+  };
+  EXPECT_TRUE(storage::parse_record<JsonValue>(nested[0].text));
+  EXPECT_EQ(read_list(nested[1].text).error().whole(), nested[1].error);
 }
 
 TEST(RecordReader, UnsignedSixtyFourBitRange) {

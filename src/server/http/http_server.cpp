@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/sockets.hpp"
 #include "server/http/http_connection.hpp"
 
 namespace server {
@@ -29,22 +30,38 @@ struct HttpServer::Impl {
     if (network_thread.joinable()) network_thread.join();
   }
 
+  // Connections are taken by the platform's accept, which makes them
+  // close-on-exec at once, when the listener is ready to read.
   void accept_next() {
-    acceptor.async_accept([this](boost::system::error_code error, tcp::socket socket) {
+    acceptor.async_wait(tcp::acceptor::wait_read, [this](boost::system::error_code error) {
       if (error == asio::error::operation_aborted) return;
-      if (error) {
+      if (error || !take_connection()) {
         retry_timer.expires_after(kAcceptRetryDelay);
         retry_timer.async_wait([this](boost::system::error_code) { accept_next(); });
         return;
       }
-      // Over the limit the socket is dropped here, which closes it.
-      if (*open_connections < options.max_connections) {
-        std::make_shared<HttpConnection>(std::move(socket),
-                                         ConnectionContext{options, queue, open_connections})
-            ->start();
-      }
       accept_next();
     });
+  }
+
+  // False when accepting failed for a reason other than nothing to take.
+  bool take_connection() {
+    auto accepted = platform::accept_connection(acceptor.native_handle());
+    if (!accepted) return platform::is_accept_retry(accepted.error());
+    tcp::socket socket(io);
+    boost::system::error_code error;
+    socket.assign(tcp::v4(), *accepted, error);
+    if (error) {
+      platform::close_descriptor(*accepted);
+      return false;
+    }
+    // Over the limit the socket is dropped here, which closes it.
+    if (*open_connections < options.max_connections) {
+      std::make_shared<HttpConnection>(std::move(socket),
+                                       ConnectionContext{options, queue, open_connections})
+          ->start();
+    }
+    return true;
   }
 
   Status start_network_thread() {
@@ -81,7 +98,13 @@ Result<HttpServer> HttpServer::bind(std::uint16_t port, HttpServerOptions option
   auto impl = std::make_unique<Impl>(options);
   const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
   boost::system::error_code error;
-  impl->acceptor.open(endpoint.protocol(), error);
+  const auto protocol = endpoint.protocol();
+  auto socket = platform::open_socket(protocol.family(), protocol.type(), protocol.protocol());
+  if (!socket) return std::unexpected(AppError::system(socket.error()));
+  impl->acceptor.assign(protocol, *socket, error);
+  if (error) platform::close_descriptor(*socket);
+  // Waiting is the event loop's; the accept itself must never block.
+  if (!error) impl->acceptor.non_blocking(true, error);
   // Lets a restarted launcher take its port back while old connections of
   // the previous run linger; a running listener still keeps it exclusive.
   if (!error) impl->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
