@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/json.hpp"
+#include "storage/record_reader.hpp"
 
 namespace {
 
+// The body as the catalog routes read it.
 TEST(CatalogMapBody, ReadsTheObjectOrTheOneElementArrayAndNamesTheRecordInItsErrors) {
   struct Case {
     const char* body;
@@ -17,14 +18,13 @@ TEST(CatalogMapBody, ReadsTheObjectOrTheOneElementArrayAndNamesTheRecordInItsErr
       {R"({"name":"Орхидея","id":"orchid","extra":[1]})", "orchid", nullptr},
       {R"(["orchid"])", "orchid", nullptr},
       {R"({})", nullptr, "missing field `id`"},
+      {R"({"id":"orchid","id":"forest"})", nullptr, "duplicate field `id`"},
       {R"([])", nullptr, "invalid length 0, expected struct CatalogMap with 1 element"},
       {R"(7)", nullptr, "invalid type: integer `7`, expected struct CatalogMap"},
       {R"({"id":7})", nullptr, "invalid type: integer `7`, expected a string"},
   };
   for (const Case& test : cases) {
-    auto value = storage::parse_json(test.body);
-    ASSERT_TRUE(value) << test.body;
-    auto map = server::read_record(*value, std::type_identity<server::CatalogMap>());
+    auto map = storage::parse_record<server::CatalogMap>(test.body);
     if (test.id) {
       ASSERT_TRUE(map) << test.body << ": " << map.error().whole();
       EXPECT_EQ(map->id, test.id);
@@ -33,13 +33,6 @@ TEST(CatalogMapBody, ReadsTheObjectOrTheOneElementArrayAndNamesTheRecordInItsErr
       EXPECT_EQ(map.error().whole(), test.error) << test.body;
     }
   }
-}
-
-TEST(CatalogMapBody, ASecondIdMemberIsRefusedWhenTheBodyIsRead) {
-  auto value = storage::parse_json(R"({"id":"orchid","id":"forest"})");
-  ASSERT_FALSE(value);
-  EXPECT_NE(value.error().whole().find("duplicate field `id`"), std::string::npos)
-      << value.error().whole();
 }
 
 }  // namespace
