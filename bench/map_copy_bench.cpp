@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.hpp"
+#include "modded_map.hpp"
 #include "support/temp_dir.hpp"
 #include "user_maps/map_library.hpp"
 #include "user_maps/map_listing.hpp"

@@ -4,93 +4,21 @@
 //
 //   unpack_bench [--scale S]   (S = 1 is about 15,000 entries and 1 GB)
 
-#include <zip.h>
-
-#include <fmt/format.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "bench_support.hpp"
+#include <fmt/format.h>
+
+#include "modded_map.hpp"
 #include "pack/build_unpack.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using bench::Content;
-using bench::kKiB;
-using bench::kMiB;
-using bench::make_content;
-using bench::quoted;
-using bench::run_shell;
-using bench::seconds_of;
-using bench::spread;
-
-struct PlannedFile {
-  std::string name;
-  std::uint64_t size;
-  Content content;
-  bool deflate;
-};
-
-std::vector<PlannedFile> modded_map(double scale) {
-  auto scaled = [&](std::size_t n) {
-    return std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<double>(n) * scale));
-  };
-  std::vector<PlannedFile> files;
-  for (std::size_t i = 0; i < scaled(200); ++i) {
-    files.push_back({fmt::format("mods/mod-{}.jar", i), spread(i, 100 * kKiB, 5 * kMiB),
-                     Content::random, i % 3 == 0});
-  }
-  for (std::size_t i = 0; i < scaled(120); ++i) {
-    files.push_back({fmt::format("saves/World/region/r.{}.{}.mca", i % 12, i / 12),
-                     spread(i + 1000, 1 * kMiB, 10 * kMiB), Content::sectors, true});
-  }
-  for (std::size_t i = 0; i < scaled(14'500); ++i) {
-    const char* folder = i % 4 == 0 ? "config/scripts" : i % 4 == 1 ? "config/mod" : "config";
-    files.push_back({fmt::format("{}/{}/file-{}.cfg", folder, i % 97, i),
-                     spread(i + 5000, 200, 20 * kKiB), Content::text, true});
-  }
-  files.push_back({"saves/World/level.dat", 4 * kKiB, Content::random, true});
-  files.push_back({"resourcepacks/pack.zip", static_cast<std::uint64_t>(50.0 * kMiB * scale),
-                   Content::random, false});
-  files.push_back({"shaderpacks/shaders.zip", static_cast<std::uint64_t>(5.0 * kMiB * scale),
-                   Content::random, false});
-  return files;
-}
-
-// Writes each file's content beside the archive and lets libzip pack them,
-// at the fastest compression level where the plan asks for DEFLATE.
-std::uint64_t write_archive(const fs::path& archive, const fs::path& sources,
-                            const std::vector<PlannedFile>& files) {
-  int code = 0;
-  zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (zip == nullptr) throw std::runtime_error("cannot create the archive");
-  const std::string description = R"({"name":"Benchmark map","version":"1.20.1"})";
-  zip_file_add(zip, "harbor.json",
-               zip_source_buffer(zip, description.data(), description.size(), 0), 0);
-  std::uint64_t bytes = 0;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const fs::path source = sources / std::to_string(i);
-    test_support::write_file(source, make_content(files[i].size, files[i].content, i));
-    bytes += files[i].size;
-    zip_source_t* data = zip_source_file(zip, source.c_str(), 0, -1);
-    const zip_int64_t index = zip_file_add(zip, files[i].name.c_str(), data, 0);
-    if (index < 0) throw std::runtime_error("cannot add " + files[i].name);
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index),
-                             files[i].deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 1);
-  }
-  if (zip_close(zip) != 0) throw std::runtime_error("cannot write the archive");
-  return bytes;
-}
+using namespace bench;
 
 class SilentReporter final : public pack::UnpackReporter {
  public:
@@ -100,11 +28,12 @@ class SilentReporter final : public pack::UnpackReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double scale = bench::scale_argument(argc, argv);
+  const double scale = scale_argument(argc, argv);
   test_support::TempDir dir;
   const auto files = modded_map(scale);
   std::printf("generating the archive ...\n");
-  const std::uint64_t bytes = write_archive(dir / "map.zip", dir / "sources", files);
+  const std::uint64_t bytes = write_archive(dir / "map.zip", dir / "sources", files,
+                                       R"({"name":"Benchmark map","version":"1.20.1"})");
   fs::remove_all(dir / "sources");
   std::printf("archive: %zu entries, %.1f MB unpacked, %.1f MB packed\n", files.size() + 1,
               static_cast<double>(bytes) / 1e6,

@@ -57,10 +57,32 @@
     return typeof value === "object" && value !== null && !Array.isArray(value);
   }
 
+  // The page is redrawn on every status poll. These change an element only where
+  // a value differs, so that a poll that brings nothing new repaints nothing.
+  function setText(element, text) {
+    if (element.textContent !== text) element.textContent = text;
+  }
+
+  function setHidden(element, hidden) {
+    if (element.hidden !== hidden) element.hidden = hidden;
+  }
+
+  function setData(element, key, value) {
+    if (value === undefined) {
+      if (key in element.dataset) delete element.dataset[key];
+    } else if (element.dataset[key] !== value) {
+      element.dataset[key] = value;
+    }
+  }
+
+  function setDisabled(element, disabled) {
+    if (element.disabled !== disabled) element.disabled = disabled;
+  }
+
   // A message line: shown with its text, hidden when empty; `error` picks the error style.
   function showMessage(element, text, error = false) {
-    element.textContent = text;
-    element.hidden = text === "";
+    setText(element, text);
+    setHidden(element, text === "");
     element.classList.toggle("error", error && text !== "");
   }
 
@@ -556,24 +578,23 @@
     const activity = currentActivity();
     const signedIn = state.nickname !== null;
 
-    byId("profile-name").textContent = state.nickname ?? "Гость";
-    byId("profile-action").textContent = signedIn ? "Ваш профиль" : "Войти в профиль";
-    byId("avatar-letter").textContent = Array.from(state.nickname ?? "G")[0].toUpperCase();
+    setText(byId("profile-name"), state.nickname ?? "Гость");
+    setText(byId("profile-action"), signedIn ? "Ваш профиль" : "Войти в профиль");
+    setText(byId("avatar-letter"), Array.from(state.nickname ?? "G")[0].toUpperCase());
     if (!signedIn) {
-      byId("avatar-face").hidden = true;
-      byId("avatar-letter").hidden = false;
+      setHidden(byId("avatar-face"), true);
+      setHidden(byId("avatar-letter"), false);
     }
 
     const map = selectedMap();
-    if (map) document.body.dataset.map = map.id;
-    else delete document.body.dataset.map;
-    byId("hero-title").textContent = map ? map.name : "Библиотека гаваней";
+    setData(document.body, "map", map ? map.id : undefined);
+    setText(byId("hero-title"), map ? map.name : "Библиотека гаваней");
     const heroVersion = byId("hero-version");
-    heroVersion.textContent = map ? versionLabel(map) : "";
-    heroVersion.hidden = !map;
+    setText(heroVersion, map ? versionLabel(map) : "");
+    setHidden(heroVersion, !map);
 
-    byId("primary-label").textContent = primaryLabel(activity, map);
-    primaryButton.disabled = BUSY_STATES.has(activity.state) || state.catalogBusy;
+    setText(byId("primary-label"), primaryLabel(activity, map));
+    setDisabled(primaryButton, BUSY_STATES.has(activity.state) || state.catalogBusy);
 
     renderActivityBox(activity);
   }
@@ -588,10 +609,9 @@
     else if (state.catalogBusy) [text, style] = ["Подготавливаем сборку", "working"];
 
     const box = byId("activity");
-    box.hidden = style === "";
-    if (style) box.dataset.state = style;
-    else delete box.dataset.state;
-    byId("activity-message").textContent = text;
+    setHidden(box, style === "");
+    setData(box, "state", style || undefined);
+    setText(byId("activity-message"), text);
 
     const bar = byId("progress");
     const percent = byId("activity-percent");
@@ -599,22 +619,25 @@
     const speed = byId("activity-speed");
     const figures = !errorText && (working || state.catalogBusy);
     if (!figures) {
-      for (const element of [bar, percent, size, speed]) element.hidden = true;
+      for (const element of [bar, percent, size, speed]) setHidden(element, true);
       return;
     }
     const value = working ? activity.progress : 0;
     const download = activity.download;
-    bar.hidden = false;
-    if (value > 0 || (download && download.received < download.total)) bar.value = value;
-    else bar.removeAttribute("value");
-    percent.hidden = value === 0;
-    percent.textContent = value === 0 ? "" : `${value}%`;
-    size.hidden = !download;
-    size.textContent = download ? sizeText(download) : "";
+    setHidden(bar, false);
+    if (value > 0 || (download && download.received < download.total)) {
+      if (!bar.hasAttribute("value") || bar.value !== value) bar.value = value;
+    } else if (bar.hasAttribute("value")) {
+      bar.removeAttribute("value");
+    }
+    setHidden(percent, value === 0);
+    setText(percent, value === 0 ? "" : `${value}%`);
+    setHidden(size, !download);
+    setText(size, download ? sizeText(download) : "");
     const rate = download?.bytesPerSecond;
     const hasRate = typeof rate === "number" && Number.isFinite(rate);
-    speed.hidden = !hasRate;
-    speed.textContent = hasRate ? speedText(rate) : "";
+    setHidden(speed, !hasRate);
+    setText(speed, hasRate ? speedText(rate) : "");
   }
 
   function drawAvatar() {
@@ -834,14 +857,16 @@
   function renderCatalogBusy() {
     const activity = currentActivity();
     const locked = BUSY_STATES.has(activity.state) || state.catalogBusy;
-    for (const button of catalogList.querySelectorAll("[data-map-action]")) button.disabled = locked;
+    for (const button of catalogList.querySelectorAll("[data-map-action]")) {
+      setDisabled(button, locked);
+    }
     if (!state.tracking || state.status === null) return;
 
     const download = activity.download;
     const text = download ? `${activity.message} · ${sizeText(download)}` : activity.message;
     showMessage(mapsActivity, text, activity.state === "error");
-    mapsProgress.value = activity.progress;
-    mapsProgress.hidden = !WORKING_STATES.has(activity.state);
+    if (mapsProgress.value !== activity.progress) mapsProgress.value = activity.progress;
+    setHidden(mapsProgress, !WORKING_STATES.has(activity.state));
     if (!BUSY_STATES.has(activity.state)) {
       state.tracking = false;
       loadCatalog(false);

@@ -1,5 +1,7 @@
 #include "game/java_location.hpp"
 
+#include <fmt/format.h>
+
 #include "game/path_list.hpp"
 #include "game/profile_members.hpp"
 #include "pack/names.hpp"
@@ -51,13 +53,13 @@ Result<std::filesystem::path> find_java(const VersionChain& chain,
                                         const platform::Environment& environment) {
   if (platform::is_absolute_path(system.path_rules, java.native())) {
     if (!platform::is_regular_file_following_links(java)) {
-      return fail("Файл Java не найден. Укажите javaw.exe или java.exe в настройках.");
+      return fail(fmt::format("Файл Java не найден. Укажите {} в настройках.", system.java_files_text));
     }
     return java;
   }
   if (auto found = runtime_java(chain, minecraft, java, system)) return *found;
   if (auto found = java_on_search_path(java, system, environment)) return *found;
-  return fail("Java не найдена. Укажите javaw.exe или java.exe в настройках.");
+  return fail(fmt::format("Java не найдена. Укажите {} в настройках.", system.java_files_text));
 }
 
 }  // namespace game

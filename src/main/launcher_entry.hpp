@@ -11,6 +11,8 @@
 // environment (TORVISH_TEST_PORT; TORVISH_TEST_MESSAGE_BOX_LOG, a file that
 // receives each box's title and text instead of the screen), the release
 // check's connection too (TORVISH_TEST_CA_FILE, a CA file trusted besides the
-// system's; TORVISH_TEST_CONNECT_TO, one curl connect-to entry), and the test
-// update key compiled in instead of the built-in one.
+// system's; TORVISH_TEST_CONNECT_TO, one curl connect-to entry), the test
+// update key compiled in instead of the built-in one, and a test site and
+// page script (TORVISH_TEST_SITE_CA, TORVISH_TEST_SITE_CONNECT_TO,
+// TORVISH_TEST_PAGE_SCRIPT: a file whose script runs after each page load).
 [[noreturn]] void run_test_launcher_process(int argc, char** argv);

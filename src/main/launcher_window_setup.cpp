@@ -1,5 +1,7 @@
 #include "main/launcher_window_setup.hpp"
 
+#include <fmt/format.h>
+
 #include "discord/presence_thread.hpp"
 #include "platform/detached_thread.hpp"
 #include "main/page_policy.hpp"
@@ -7,6 +9,7 @@
 #include "main/update_threads.hpp"
 #include "main/window_geometry.hpp"
 #include "main/window_icon.hpp"
+#include "platform/files.hpp"
 
 namespace main {
 
@@ -21,13 +24,20 @@ std::string authority_of(const std::string& origin) {
 
 }  // namespace
 
+AppError web_view_unavailable(AppError cause, const platform::Platform& system) {
+  return std::move(cause).context(
+      fmt::format("Для интерфейса требуется {}.", system.web_view_runtime_text));
+}
+
 platform::WebViewSpec launcher_web_view(const server::AppState& state,
-                                        const platform::EventProxy& proxy) {
+                                        const platform::EventProxy& proxy,
+                                        std::string page_script) {
   const std::string page = state.origin + "/launcher";
   platform::WebViewSpec spec;
   spec.start_address = page + "#" + state.desktop_token;
   spec.profile_folder = state.data_dir / "webview";
   spec.background = kBackground;
+  spec.page_script = std::move(page_script);
   spec.allow_navigation = [page](std::string_view address) {
     return is_allowed_navigation(page, address);
   };
@@ -40,7 +50,8 @@ platform::WebViewSpec launcher_web_view(const server::AppState& state,
 }
 
 Result<int> run_launcher_window(std::shared_ptr<server::AppState> state,
-                                const update::UpdateConfig& update_config) {
+                                const update::UpdateConfig& update_config,
+                                const std::string& page_script) {
   auto loop = platform::EventLoop::create();
   if (!loop) return std::unexpected(loop.error());
   auto icon = window_icon(window_icon_bytes());
@@ -55,10 +66,15 @@ Result<int> run_launcher_window(std::shared_ptr<server::AppState> state,
               .minimum_size = placement.minimum_size,
               .position = placement.position});
   if (!window) return std::unexpected(window.error());
-  if (auto attached = (*window)->attach_web_view(launcher_web_view(*state, loop->proxy()));
-      !attached) {
-    return std::unexpected(
-        std::move(attached.error()).context("Для интерфейса требуется Windows WebView2 Runtime."));
+  const platform::WebViewSpec view = launcher_web_view(*state, loop->proxy(), page_script);
+  if (auto made = platform::create_owner_only_folders(view.profile_folder); !made) {
+    return std::unexpected(web_view_unavailable(
+        AppError::system(made.error())
+            .context(fmt::format("Не удалось создать папку веб-интерфейса {}",
+                                 view.profile_folder.string()))));
+  }
+  if (auto attached = (*window)->attach_web_view(view); !attached) {
+    return std::unexpected(web_view_unavailable(std::move(attached.error())));
   }
   (*window)->move_to(centred_position(screen, (*window)->outer_size()));
   (*window)->show();

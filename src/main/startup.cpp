@@ -19,11 +19,14 @@ namespace {
 // with the bound local service, and the server thread.
 Result<int> start_normally(const StartupOptions& options) {
   const server::DataFolder data_dir = server::default_data_dir();
-  auto site = cloud::site_config_new();
+  cloud::SiteConfig site_config;
+  site_config.http = options.site_http;
+  auto site = cloud::site_config_new(site_config);
   if (!site) return std::unexpected(site.error());
   const auto managed_dir = server::managed_install_dir();
   auto started = server::AppState::create({.data_dir = data_dir,
                                            .port = options.port,
+                                           .http = {},
                                            .site = std::move(*site),
                                            .managed_dir = managed_dir});
   if (!started) return std::unexpected(started.error());
@@ -33,7 +36,7 @@ Result<int> start_normally(const StartupOptions& options) {
         server::server_thread_main(std::move(*server), state);
       });
   if (!serving) return std::unexpected(server::server_start_error(serving.error()));
-  return run_launcher_window(std::move(state), options.update);
+  return run_launcher_window(std::move(state), options.update, options.page_script);
 }
 
 int run_mode(const Mode& mode, std::span<const std::string> arguments,

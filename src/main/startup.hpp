@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "cloud/http_client.hpp"
 #include "main/failure_report.hpp"
 #include "server/state/app_state.hpp"
 #include "update/update_config.hpp"
@@ -17,6 +18,10 @@ struct StartupOptions {
   std::uint16_t port = server::kLocalPort;
   MessageBoxShower show_message_box = platform::show_error_message_box;
   update::UpdateConfig update;
+  // Connections to the site (a test site's address and CA); none by default.
+  cloud::HttpAgentConfig site_http;
+  // A script run in the launcher page after each load; none by default.
+  std::string page_script;
 };
 
 // Runs the launcher for the process's arguments, the program path first, and

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "main/launcher_entry.hpp"
@@ -15,6 +18,17 @@ main::StartupOptions test_options() {
   if (const char* port = std::getenv("TORVISH_TEST_PORT")) {
     const std::string_view text(port);
     std::from_chars(text.data(), text.data() + text.size(), options.port);
+  }
+  // The site at a test address: its CA file and curl's connect-to entries,
+  // separated by blanks.
+  if (const char* ca = std::getenv("TORVISH_TEST_SITE_CA")) options.site_http.extra_ca_file = ca;
+  if (const char* redirects = std::getenv("TORVISH_TEST_SITE_CONNECT_TO")) {
+    std::istringstream entries(redirects);
+    for (std::string entry; entries >> entry;) options.site_http.connect_to.push_back(entry);
+  }
+  if (const char* script = std::getenv("TORVISH_TEST_PAGE_SCRIPT")) {
+    std::ifstream file(script);
+    options.page_script.assign(std::istreambuf_iterator<char>(file), {});
   }
   if (const char* log = std::getenv("TORVISH_TEST_MESSAGE_BOX_LOG")) {
     options.show_message_box = [path = std::string(log)](const platform::MessageBox& box) {

@@ -28,8 +28,27 @@ std::expected<void, std::error_code> remove_file(const std::filesystem::path& pa
 // narrowed to 0700.
 std::expected<void, std::error_code> create_private_folder(const std::filesystem::path& folder);
 
+// Makes `folder` with its missing parents, each new one 0700, and narrows
+// `folder` itself to 0700 when it is ours: the launcher's folders hold what
+// only this user may read (the web view's profile, the accounts). Links on
+// the way are followed, as the user may have placed the folder elsewhere.
+std::expected<void, std::error_code> create_owner_only_folders(const std::filesystem::path& folder);
+
+inline constexpr unsigned kOwnerOnlyFolderMode = 0700;
 inline constexpr unsigned kPublicFileMode = 0644;
 inline constexpr unsigned kSecretFileMode = 0600;
+
+// The prefix of a TempFile's name unless it is given another.
+inline constexpr std::string_view kTempFilePrefix = ".tmp";
+
+// Whether `name` has the form of a TempFile's name with that prefix.
+bool is_temp_file_name(std::string_view name);
+
+// Removes the TempFiles a process that ended during a write left in `folder`
+// (not in its subfolders): regular files named as a TempFile, nothing else.
+// Only safe while no other process writes there. A file that cannot be
+// removed stays.
+void remove_leftover_temp_files(const std::filesystem::path& folder);
 
 // A new file named `prefix` (".tmp" unless given) and six random letters or
 // digits in a folder, with exactly `mode` whatever the umask. It is deleted
@@ -39,7 +58,7 @@ class TempFile {
  public:
   static Result<TempFile> create_in(const std::filesystem::path& folder,
                                     unsigned mode = kPublicFileMode,
-                                    std::string_view prefix = ".tmp");
+                                    std::string_view prefix = kTempFilePrefix);
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&&) = delete;
   TempFile(const TempFile&) = delete;

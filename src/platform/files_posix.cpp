@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -14,6 +15,8 @@ namespace platform {
 namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
+
+constexpr std::size_t kTempSuffixLength = 6;
 
 }  // namespace
 
@@ -47,17 +50,59 @@ std::expected<void, std::error_code> remove_file(const std::filesystem::path& pa
 }
 
 std::expected<void, std::error_code> create_private_folder(const std::filesystem::path& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(last_error());
+  if (::mkdir(folder.c_str(), kOwnerOnlyFolderMode) != 0 && errno != EEXIST) {
+    return std::unexpected(last_error());
+  }
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0) return std::unexpected(last_error());
   if (!S_ISDIR(info.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
   if (info.st_uid != ::geteuid()) {
     return std::unexpected(std::make_error_code(std::errc::permission_denied));
   }
-  if ((info.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
+  if ((info.st_mode & 07777) != kOwnerOnlyFolderMode &&
+      ::chmod(folder.c_str(), kOwnerOnlyFolderMode) != 0) {
     return std::unexpected(last_error());
   }
   return {};
+}
+
+std::expected<void, std::error_code> create_owner_only_folders(const std::filesystem::path& folder) {
+  if (folder.empty()) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  std::filesystem::path prefix;
+  for (const auto& part : folder) {
+    prefix /= part;
+    if (::mkdir(prefix.c_str(), kOwnerOnlyFolderMode) != 0 && errno != EEXIST) {
+      return std::unexpected(last_error());
+    }
+  }
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return std::unexpected(last_error());
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_a_directory));
+  // A folder of another user's stays as it is; its owner chose its mode.
+  if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != kOwnerOnlyFolderMode &&
+      ::chmod(folder.c_str(), kOwnerOnlyFolderMode) != 0) {
+    return std::unexpected(last_error());
+  }
+  return {};
+}
+
+bool is_temp_file_name(std::string_view name) {
+  if (name.size() != kTempFilePrefix.size() + kTempSuffixLength ||
+      !name.starts_with(kTempFilePrefix)) {
+    return false;
+  }
+  return std::all_of(name.begin() + kTempFilePrefix.size(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+void remove_leftover_temp_files(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!is_temp_file_name(entry.path().filename().native())) continue;
+    if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+    (void)remove_file(entry.path());  // one that cannot be removed stays
+  }
 }
 
 Result<TempFile> TempFile::create_in(const std::filesystem::path& folder, unsigned mode,
@@ -65,7 +110,7 @@ Result<TempFile> TempFile::create_in(const std::filesystem::path& folder, unsign
   // A taken name is retried with a fresh one; a hundred collisions in a row
   // means something else is wrong.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto suffix = random_alphanumeric(6);
+    auto suffix = random_alphanumeric(kTempSuffixLength);
     if (!suffix) return std::unexpected(std::move(suffix.error()));
     auto path = folder / (std::string(prefix) + *suffix);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,

@@ -52,9 +52,13 @@ struct RgbaColour {
 // The web view opens no other window and no pop-up, whatever the page asks.
 struct WebViewSpec {
   std::string start_address;
-  // The web view's own profile (cookies, storage, cache); created when missing.
+  // The web view's own profile (the page's local storage); it must exist.
+  // The view keeps no disk cache and no history of the pages it showed.
   std::filesystem::path profile_folder;
   RgbaColour background;
+  // Run in the top frame at the end of every load, after the page's own
+  // scripts; empty for none.
+  std::string page_script;
   // Asked before every load, of the page and of its frames; false refuses it.
   std::function<bool(std::string_view address)> allow_navigation;
   // Every text the page posts with window.ipc.postMessage, with the address

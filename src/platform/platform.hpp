@@ -58,6 +58,10 @@ struct Platform {
   bool java_runtime_links;
   // The system's name in texts shown to the user.
   std::string os_display_name;
+  // How user texts name the Java files a setting may hold, and the web view
+  // library the window needs.
+  std::string java_files_text;
+  std::string web_view_runtime_text;
   // Path of the site's page that offers the launcher for this system.
   std::string site_download_page;
   // Whether a process's exit code is 32 bits wide, the codes with the

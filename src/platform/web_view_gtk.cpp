@@ -61,15 +61,19 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 // window.open and links with a target of their own get no view to open in.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+void add_top_frame_script(WebKitUserContentManager* content, const char* source,
+                          WebKitUserScriptInjectionTime when) {
+  WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    when, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
 void install_ipc_channel(WebKitUserContentManager* content, Handlers* handlers) {
   g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_script_message),
                    handlers);
   webkit_user_content_manager_register_script_message_handler(content, kMessageHandlerName);
-  WebKitUserScript* script = webkit_user_script_new(
-      kIpcScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  add_top_frame_script(content, kIpcScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
 }
 
 void configure_settings(WebKitWebView* view) {
@@ -84,14 +88,20 @@ void configure_settings(WebKitWebView* view) {
 
 Result<WebKitWebView*> build_web_view(const WebViewSpec& spec) {
   std::error_code error;
-  std::filesystem::create_directories(spec.profile_folder, error);
-  if (error) return std::unexpected(AppError::system(error));
+  if (!std::filesystem::is_directory(spec.profile_folder, error)) {
+    return std::unexpected(
+        AppError::system(error ? error : std::make_error_code(std::errc::not_a_directory)));
+  }
+  // The page's address carries the desktop token, and a disk cache keeps the
+  // addresses of the pages it served; the view keeps none. Its other stores
+  // (the page's local storage) stay in the profile.
   const std::string data_folder = spec.profile_folder.string();
   const std::string cache_folder = (spec.profile_folder / "cache").string();
   WebKitWebsiteDataManager* website_data = webkit_website_data_manager_new(
       "base-data-directory", data_folder.c_str(), "base-cache-directory", cache_folder.c_str(),
       nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(website_data);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
 
   auto* handlers = new Handlers{spec};
@@ -105,6 +115,10 @@ Result<WebKitWebView*> build_web_view(const WebViewSpec& spec) {
   g_object_unref(website_data);
 
   install_ipc_channel(webkit_web_view_get_user_content_manager(view), handlers);
+  if (!spec.page_script.empty()) {
+    add_top_frame_script(webkit_web_view_get_user_content_manager(view), spec.page_script.c_str(),
+                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+  }
   configure_settings(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), handlers);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);

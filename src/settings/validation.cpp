@@ -1,5 +1,7 @@
 #include "settings/validation.hpp"
 
+#include <fmt/format.h>
+
 namespace settings {
 
 Status validate_settings(const Settings& settings, std::uint32_t machine_memory_mb,
@@ -15,7 +17,7 @@ Status validate_settings(const Settings& settings, std::uint32_t machine_memory_
   if (!is_absolute(settings.java) &&
       !platform::same_path_components(rules, java, system.game_java_file) &&
       !platform::same_path_components(rules, java, system.console_java_file)) {
-    return fail("Укажите полный путь к javaw.exe или java.exe.");
+    return fail(fmt::format("Укажите полный путь к {}.", system.java_files_text));
   }
   if (settings.memory < kMinMemoryMb || settings.memory > machine_memory_mb) {
     return fail("Объём памяти должен быть в пределах доступного диапазона.");

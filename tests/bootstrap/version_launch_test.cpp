@@ -44,25 +44,13 @@ public class KnotClient {
 
 constexpr const char* kLoaderPath = "net/fabricmc/fabric-loader/0.16.9/fabric-loader-0.16.9.jar";
 
-std::string jar_of(const std::vector<test_support::ZipItem>& items) {
-  test_support::TempDir dir;
-  test_support::write_zip(dir / "x.jar", items);
-  return test_support::read_file(dir / "x.jar");
-}
 
 class VersionLaunch : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const auto classes = test_support::compile_java({
-        {test_support::recording_game_path("net.minecraft.client.main", "Main"),
-         test_support::recording_game_source("net.minecraft.client.main", "Main")},
-        {"net/fabricmc/loader/impl/launch/knot/KnotClient.java", kKnotSource},
-    });
-    const std::string game = "net/minecraft/client/main/Main.class";
-    const std::string knot = "net/fabricmc/loader/impl/launch/knot/KnotClient.class";
-    ASSERT_TRUE(classes.contains(game) && classes.contains(knot));
-    client_jar_ = new std::string(jar_of({{.name = game, .bytes = classes.at(game)}}));
-    loader_jar_ = new std::string(jar_of({{.name = knot, .bytes = classes.at(knot)}}));
+    const test_support::GameJars jars = test_support::compile_game_jars(kKnotSource);
+    client_jar_ = new std::string(jars.client);
+    loader_jar_ = new std::string(jars.loader);
   }
   static void TearDownTestSuite() {
     delete client_jar_;
@@ -72,7 +60,7 @@ class VersionLaunch : public ::testing::Test {
   static test_support::FakeMojangVersion version() {
     test_support::FakeVersionOptions options;
     options.client_jar = *client_jar_;
-    options.natives_jar = jar_of({{.name = "linux/x64/libnative.so", .bytes = "so"},
+    options.natives_jar = test_support::zip_bytes({{.name = "linux/x64/libnative.so", .bytes = "so"},
                                   {.name = "windows/x64/native.dll", .bytes = "dll"},
                                   {.name = "META-INF/MANIFEST.MF", .bytes = "m"}});
     return test_support::generate_fake_version(options);

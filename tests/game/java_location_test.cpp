@@ -53,17 +53,17 @@ TEST(FindJava, AbsoluteSettingRuntimeFolderThenSearchPath) {
   const Case cases[] = {
       {"absolute setting used as it is", runtime, path_java, "", path_java.string()},
       {"absolute setting never looks further", runtime, elsewhere / "missing", on_path,
-       "Файл Java не найден. Укажите javaw.exe или java.exe в настройках."},
+       "Файл Java не найден. Укажите java в настройках."},
       {"runtime before the search path", runtime, "java", on_path, runtime_java.string()},
       {"component not text", number, "java", on_path, path_java.string()},
       {"component not a version id", unsafe, "java", on_path, path_java.string()},
       {"folders are no Java", JsonValue::object(), "java", (elsewhere / "dir-java").string(),
-       "Java не найдена. Укажите javaw.exe или java.exe в настройках."},
+       "Java не найдена. Укажите java в настройках."},
       // The current folder holds a "java" file, but a relative entry is skipped.
       {"relative entry skipped", JsonValue::object(), "java", ".",
-       "Java не найдена. Укажите javaw.exe или java.exe в настройках."},
+       "Java не найдена. Укажите java в настройках."},
       {"no PATH", JsonValue::object(), "java", "",
-       "Java не найдена. Укажите javaw.exe или java.exe в настройках."},
+       "Java не найдена. Укажите java в настройках."},
   };
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(elsewhere.path());
@@ -86,6 +86,13 @@ TEST(FindJava, WindowsRuntimeLayout) {
                               folder.path(), "javaw.exe", platform::windows_x64(), environment);
   ASSERT_TRUE(java) << java.error().whole();
   EXPECT_EQ(*java, javaw);
+
+  // Without a runtime the error names the Windows Java files.
+  auto missing = game::find_java({{"v", JsonValue::object()}}, folder.path(), "javaw.exe",
+                                 platform::windows_x64(), environment);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().whole(),
+            "Java не найдена. Укажите javaw.exe или java.exe в настройках.");
 }
 
 }  // namespace

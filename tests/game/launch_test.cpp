@@ -251,7 +251,7 @@ TEST_F(GameLaunch, FailuresAfterTheNativesFolderRemoveIt) {
   auto no_java = launch(target());
   ASSERT_FALSE(no_java);
   EXPECT_EQ(no_java.error().whole(),
-            "Файл Java не найден. Укажите javaw.exe или java.exe в настройках.");
+            "Файл Java не найден. Укажите java в настройках.");
   EXPECT_TRUE(natives_folders().empty());
 }
 

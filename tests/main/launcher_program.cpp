@@ -1,10 +1,13 @@
 #include "main/launcher_program.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+
+#include "storage/json.hpp"
 
 namespace main_test {
 
@@ -19,12 +22,29 @@ LauncherHome::LauncherHome(int port, bool display) {
   setenv("LOCALAPPDATA", (dir_ / "local").c_str(), 1);
   setenv("TORVISH_TEST_PORT", std::to_string(port).c_str(), 1);
   setenv("TORVISH_TEST_MESSAGE_BOX_LOG", (dir_ / "boxes").c_str(), 1);
+  for (const char* seam : {"TORVISH_TEST_SITE_CA", "TORVISH_TEST_SITE_CONNECT_TO",
+                           "TORVISH_TEST_PAGE_SCRIPT"}) {
+    unsetenv(seam);
+  }
   if (!display) unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
 }
 
 std::string LauncherHome::message_boxes() const {
   return fs::exists(dir_ / "boxes") ? test_support::read_file(dir_ / "boxes") : "";
+}
+
+void LauncherHome::use_site(const test_support::FakeSite& site) const {
+  const cloud::SiteConfig config = site.client_config();
+  std::string redirects;
+  for (const auto& entry : config.http.connect_to) redirects += entry + " ";
+  setenv("TORVISH_TEST_SITE_CA", config.http.extra_ca_file.c_str(), 1);
+  setenv("TORVISH_TEST_SITE_CONNECT_TO", redirects.c_str(), 1);
+}
+
+void LauncherHome::set_page_script(const std::string& script) const {
+  test_support::write_file(dir_ / "page-script.js", script);
+  setenv("TORVISH_TEST_PAGE_SCRIPT", (dir_ / "page-script.js").c_str(), 1);
 }
 
 platform::ChildProcess LauncherHome::start(const fs::path& program,
@@ -48,6 +68,33 @@ LauncherHome::Run LauncherHome::run(const fs::path& program,
   auto status = child.wait();
   EXPECT_TRUE(status);
   return {*status, output(), message_boxes()};
+}
+
+std::string page_driver(const std::string& nickname, const std::string& password,
+                        const std::vector<std::string>& views, int dwell_ms) {
+  const storage::JsonValue drive = {{"nickname", nickname},
+                                    {"password", password},
+                                    {"views", views},
+                                    {"dwellMs", dwell_ms}};
+  return "const DRIVE = " + storage::to_compact_json_lossy(drive) + ";\n" +
+         test_support::read_file(TORVISH_PAGE_DRIVER);
+}
+
+std::optional<std::string> wait_for_step(const test_support::FakeSite& site,
+                                         std::string_view prefix, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    for (const auto& request : site.requests_to("/api/password/forgot")) {
+      auto body = storage::parse_json(request.body);
+      if (!body || !body->is_object() || !body->contains("email")) continue;
+      const auto& email = (*body)["email"];
+      if (email.is_string() && email.get<std::string>().starts_with(prefix)) {
+        return email.get<std::string>();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::nullopt;
 }
 
 int free_local_port() {

@@ -3,10 +3,13 @@
 // own, and reads what it wrote and which message boxes it would have shown.
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "platform/process.hpp"
+#include "support/fake_site.hpp"
 #include "support/temp_dir.hpp"
 
 namespace main_test {
@@ -26,6 +29,11 @@ class LauncherHome {
   // Title and text of every box, one line each.
   std::string message_boxes() const;
 
+  // Sends the launcher's site connections to `site` (it must outlive the run).
+  void use_site(const test_support::FakeSite& site) const;
+  // A script the launcher runs in its page after each load.
+  void set_page_script(const std::string& script) const;
+
   // Starts the program; what it writes to either stream goes to one file.
   platform::ChildProcess start(const std::filesystem::path& program,
                                std::vector<std::string> arguments) const;
@@ -41,6 +49,16 @@ class LauncherHome {
  private:
   test_support::TempDir dir_;
 };
+
+// The page driver (tests/support/launcher_page_driver.js) for this account,
+// showing these views for `dwell_ms` each.
+std::string page_driver(const std::string& nickname, const std::string& password,
+                        const std::vector<std::string>& views, int dwell_ms);
+
+// Waits up to `seconds` for the page driver to announce, to `site`, a step
+// that begins with `prefix`; gives the step.
+std::optional<std::string> wait_for_step(const test_support::FakeSite& site,
+                                         std::string_view prefix, int seconds);
 
 // A port on 127.0.0.1 that was free a moment ago.
 int free_local_port();

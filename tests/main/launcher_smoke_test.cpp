@@ -116,6 +116,54 @@ TEST_F(LauncherSmoke, ThePagesCloseButtonClosesTheLauncher) {
   expect_exit_code_zero();
 }
 
+// The web view's folder cannot be made: the start-up names the library the
+// window needs, the folder and the system's reason.
+TEST(LauncherStart, AWebViewFolderThatCannotBeMadeIsNamedInTheReport) {
+  main_test::LauncherHome home(main_test::free_local_port(), /*display=*/true);
+  test_support::write_file(home.data_dir() / "webview", "a file where the folder belongs");
+  const auto run = home.run(main_test::test_build_program(), {});
+  EXPECT_EQ(run.status.exit_code, 1) << run.status.describe();
+  const std::string report = "Для интерфейса требуется WebKitGTK 4.1 (libwebkit2gtk-4.1).: "
+                             "Не удалось создать папку веб-интерфейса " +
+                             (home.data_dir() / "webview").string() + ": Not a directory";
+  EXPECT_EQ(run.output, report + "\n");
+  EXPECT_EQ(run.message_boxes, "Torvish Launcher\n" + report + "\n");
+}
+
+fs::perms mode_of(const fs::path& folder) { return fs::status(folder).permissions() & fs::perms::mask; }
+
+// The launcher signed in on its page, as a player would: the desktop token
+// (the page address's fragment) reaches no file of the data folder, and the
+// data folder and the web view's folder are the user's alone.
+TEST(LauncherAtRest, SignedInItKeepsTheDesktopTokenOffTheDisk) {
+  test_support::FakeSite site;
+  site.add_account("Steve_07", "steve@example.com", "secret-123");
+  const int port = main_test::free_local_port();
+  main_test::LauncherHome home(port, /*display=*/true);
+  home.use_site(site);
+  home.set_page_script(main_test::page_driver("Steve_07", "secret-123", {"home"}, 0));
+  platform::ChildProcess launcher = home.start(main_test::test_build_program(), {});
+
+  const auto token = main_test::wait_for_step(site, "token:", 120);
+  ASSERT_TRUE(token) << "the page did not sign in\n" << home.output();
+  ASSERT_EQ(token->size(), 6 + 64u);
+  ASSERT_EQ(site.requests_to("/api/login").size(), 1u);
+  ASSERT_TRUE(main_test::wait_for_step(site, "done", 60)) << home.output();
+  // The web view records a page's loads about five seconds after its last one.
+  std::this_thread::sleep_for(8s);
+  EXPECT_EQ(test_support::files_holding(home.data_dir(), token->substr(6)),
+            std::vector<std::string>{});
+  EXPECT_EQ(mode_of(home.data_dir()), fs::perms::owner_all);
+  EXPECT_EQ(mode_of(home.data_dir() / "webview"), fs::perms::owner_all);
+
+  ASSERT_TRUE(window_tool({"close", kWindowTitle}).success);
+  const auto status = wait_for_exit(launcher);
+  ASSERT_TRUE(status) << home.output();
+  EXPECT_EQ(status->exit_code, 0) << home.output();
+  EXPECT_EQ(test_support::files_holding(home.data_dir(), token->substr(6)),
+            std::vector<std::string>{});
+}
+
 // Waits until the update thread has staged a release: the helper is the last
 // file it writes, renamed into place whole, right before the hand-over.
 bool release_staged(const main_test::InstalledLauncher& installed) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "platform/files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -84,6 +86,8 @@ class PageServer {
         std::lock_guard lock(mutex_);
         paths_.push_back(request.path);
       }
+      // As the launcher's own service answers: never to be stored.
+      response.set_header("Cache-Control", "no-store");
       response.set_content(page, "text/html");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -136,6 +140,7 @@ TEST(LauncherWindow, ThePageTalksOnlyThroughItsChannelAndStaysWhereThePolicySays
   platform::WebViewSpec spec;
   spec.start_address = page;
   spec.profile_folder = dir / "data" / "webview";
+  ASSERT_TRUE(platform::create_owner_only_folders(spec.profile_folder));
   spec.background = {14, 14, 19, 255};
   spec.allow_navigation = [&, proxy](std::string_view address) {
     asked.emplace_back(address);
@@ -173,9 +178,70 @@ TEST(LauncherWindow, ThePageTalksOnlyThroughItsChannelAndStaysWhereThePolicySays
   const std::vector<std::string> expected_asked = {page, server.address("/elsewhere")};
   EXPECT_EQ(asked, expected_asked);
   EXPECT_EQ(server.paths(), std::vector<std::string>{"/page"});
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "data" / "webview"));
 }
 
+// The page loads a picture, keeps a value in its local storage and says when
+// it has loaded.
+constexpr const char* kStoragePage =
+    "<img src='/picture' alt=''>"
+    "<script>"
+    "localStorage.setItem('kept', 'selected-map-value');"
+    "window.addEventListener('load', () => window.ipc.postMessage('loaded'));"
+    "</script>";
+
+// The page's address carries a secret in its fragment, as the launcher's
+// does: nothing the web view writes into its profile holds it, and the
+// page's local storage is still kept there.
+TEST(LauncherWindow, TheProfileKeepsTheLocalStorageButNoTraceOfThePageAddress) {
+  test_support::TempDir dir;
+  PageServer server(kStoragePage);
+  const std::string secret(64, 'e');
+  const std::filesystem::path profile = dir / "data" / "webview";
+  ASSERT_TRUE(platform::create_owner_only_folders(profile));
+  auto loop = platform::EventLoop::create();
+  ASSERT_TRUE(loop) << loop.error().whole();
+  auto created = platform::LauncherWindow::create(*loop, window_spec());
+  ASSERT_TRUE(created) << created.error().whole();
+  platform::LauncherWindow& window = **created;
+  const platform::EventProxy proxy = loop->proxy();
+  platform::WebViewSpec spec;
+  spec.start_address = server.address("/page#" + secret);
+  spec.profile_folder = profile;
+  spec.allow_navigation = [](std::string_view) { return true; };
+  spec.on_message = [proxy](std::string_view, std::string_view text) {
+    proxy.post(PageCommand{std::string(text)});
+  };
+  ASSERT_TRUE(window.attach_web_view(spec));
+  window.show();
+
+  // The local storage reaches the disk a moment after the page set it, and the
+  // web view records a page's loads about five seconds after the last one; a
+  // small script asks again until both have had their time.
+  const auto stored = [&] { return !test_support::files_holding(profile, "selected-map-value").empty(); };
+  std::optional<std::chrono::steady_clock::time_point> loaded;
+  Watchdog watchdog(proxy);
+  const int code = loop->run([&](const UiEvent& event) -> std::optional<int> {
+    const auto* command = std::get_if<PageCommand>(&event);
+    if (command == nullptr) return std::nullopt;
+    if (command->text == "watchdog") return 1;
+    if (command->text == "loaded") loaded = std::chrono::steady_clock::now();
+    if (loaded && std::chrono::steady_clock::now() - *loaded > std::chrono::seconds(8) &&
+        stored()) {
+      return 0;
+    }
+    window.run_script("setTimeout(() => window.ipc.postMessage('again'), 200)");
+    return std::nullopt;
+  });
+  ASSERT_EQ(code, 0) << "the local storage never reached the profile";
+
+  EXPECT_EQ(test_support::files_holding(profile, secret), std::vector<std::string>{});
+  // The web view's own folders inside keep the modes it gives them, behind
+  // a profile that only its user can enter.
+  EXPECT_EQ(std::filesystem::status(profile).permissions() & std::filesystem::perms::mask,
+            std::filesystem::perms::owner_all);
+}
+
+// A profile folder that is missing, or a file, fails the web view.
 TEST(LauncherWindow, AnUnusableProfileFolderFailsTheWebView) {
   test_support::TempDir dir;
   test_support::write_file(dir / "data", "a file, not a folder");

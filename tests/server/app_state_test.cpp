@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -143,14 +144,59 @@ TEST_F(AppStateTest, ABrokenDataFileFailsTheStart) {
   }
 }
 
-TEST_F(AppStateTest, ADataFolderThatCannotBeMadeFailsWithTheSystemsText) {
+TEST_F(AppStateTest, ADataFolderThatCannotBeMadeFailsNamingTheFolderAndTheCause) {
   write_file(dir_ / "file", "x");
   auto with = config();
   with.data_dir = {dir_ / "file" / "data", false};
   auto started = server::AppState::create(std::move(with));
   ASSERT_FALSE(started);
-  EXPECT_EQ(started.error().chain().size(), 1u);
-  EXPECT_FALSE(started.error().whole().empty());
+  EXPECT_EQ(started.error().chain(),
+            (std::vector<std::string>{"Не удалось создать папку данных " +
+                                          (dir_ / "file" / "data").string(),
+                                      std::make_error_code(std::errc::not_a_directory).message()}));
+}
+
+// A launcher killed during a save leaves the store's temporary file behind;
+// the next start removes exactly those, once it holds the port.
+TEST_F(AppStateTest, TheStartRemovesTheStoresLeftoverTemporariesAndNothingElse) {
+  const std::vector<std::string> leftovers = {".tmpAb12Cd", ".tmp000000", ".tmpZZZZZZ"};
+  const std::vector<std::string> kept = {
+      ".tmpAb12C",    // five characters
+      ".tmpAb12Cde",  // seven
+      ".tmpAb-2Cd",   // not a letter or digit
+      ".TMPAb12Cd",   // another prefix
+      "x.tmpAb12Cd",  // the pattern inside a longer name
+      "settings.json",
+  };
+  for (const auto& name : leftovers) write_file(data_dir() / name, "{\"memory\": ");
+  for (const auto& name : kept) {
+    write_file(data_dir() / name, name == "settings.json" ? "{\"memory\": 2048}" : "kept");
+  }
+  fs::create_directory(data_dir() / ".tmpFolder");
+  write_file(data_dir() / "webview" / ".tmpAb12Cd", "a subfolder's file");
+  write_file(dir_ / "target", "a link's target");
+  fs::create_symlink(dir_ / "target", data_dir() / ".tmpLinked");
+
+  {
+    // A second launcher that cannot take the port leaves everything alone.
+    auto first = start(config(false));
+    write_file(data_dir() / ".tmpSecond", "written while the first runs");
+    auto second_config = config(false);
+    second_config.port = first.server.port();
+    ASSERT_FALSE(server::AppState::create(std::move(second_config)));
+    EXPECT_TRUE(fs::exists(data_dir() / ".tmpSecond"));
+    fs::remove(data_dir() / ".tmpSecond");
+    for (const auto& name : leftovers) write_file(data_dir() / name, "{\"memory\": ");
+  }
+
+  auto started = start(config(false));
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {".tmpFolder", ".tmpLinked", "webview"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(test_support::list_names(data_dir()), expected);
+  EXPECT_EQ(read_file(data_dir() / "webview" / ".tmpAb12Cd"), "a subfolder's file");
+  EXPECT_EQ(read_file(dir_ / "target"), "a link's target");
+  EXPECT_EQ(started.state->settings.copy().memory, 2048u);
 }
 
 TEST_F(AppStateTest, ASecondLauncherOnTheSamePortFailsToStart) {

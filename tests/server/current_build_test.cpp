@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "launch_recorder.hpp"
 #include "local_service.hpp"
@@ -27,21 +25,9 @@ using test_support::read_file;
 using test_support::write_file;
 
 std::string build_archive(std::string name) {
-  test_support::TempDir dir;
-  test_support::write_zip(dir / "build.zip",
-                          {{.name = "harbor.json",
-                            .bytes = R"({"name":")" + name + R"(","version":"1.20.1"})"},
-                           {.name = "mods/a.jar", .bytes = "jar of " + name}});
-  return read_file(dir / "build.zip");
-}
-
-server::Activity settled(server::AppState& state) {
-  for (int i = 0; i < 1000; ++i) {
-    const server::Activity now = state.activity.snapshot();
-    if (!server::is_busy_state(now.state)) return now;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return state.activity.snapshot();
+  return test_support::zip_bytes(
+      {{.name = "harbor.json", .bytes = R"({"name":")" + name + R"(","version":"1.20.1"})"},
+       {.name = "mods/a.jar", .bytes = "jar of " + name}});
 }
 
 // The site publishing one current build, and a launcher that installs it.
@@ -162,7 +148,7 @@ TEST(CurrentBuild, TheManagedLayoutIgnoresTheSettingsArchive) {
   write_file(local, build_archive("Локальная"));
   build.state().settings.with([&](settings::Settings& s) { s.archive = local; });
   ASSERT_TRUE(server::start_build_job(build.service().shared_state(), false));
-  EXPECT_EQ(settled(build.state()).message, "Сборка установлена");
+  EXPECT_EQ(server_test::settled_activity(build.state()).message, "Сборка установлена");
   EXPECT_EQ(build.active_id(), build.sha256());
   EXPECT_EQ(build.downloads(), 1u);
 }
@@ -177,7 +163,7 @@ TEST(CurrentBuild, WithoutAManagedFolderTheSettingsArchiveIsImportedEveryTime) {
   for (int run = 0; run < 2; ++run) {
     fs::remove(build.active_file());
     ASSERT_TRUE(server::start_build_job(build.service().shared_state(), false));
-    EXPECT_EQ(settled(build.state()).message, "Сборка установлена");
+    EXPECT_EQ(server_test::settled_activity(build.state()).message, "Сборка установлена");
     EXPECT_EQ(build.active_id(), local_id);
     EXPECT_TRUE(fs::is_regular_file(build.active_file())) << run;
   }

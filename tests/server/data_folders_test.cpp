@@ -42,10 +42,17 @@ TEST(DataFolder, FirstUsableRootWinsAndTheTemporaryFolderIsTheLastResort) {
             fs::path("/t/CorvantisLauncher"));
 }
 
-TEST(DataFolder, CreatedWithParentsAndPrivateInTheTemporaryFolder) {
+TEST(DataFolder, CreatedWithParentsForTheUserAloneAndPrivateInTheTemporaryFolder) {
   TempDir dir;
   ASSERT_TRUE(server::create_data_dir({dir / "a" / "b" / "CorvantisLauncher", false}));
-  EXPECT_TRUE(fs::is_directory(dir / "a" / "b" / "CorvantisLauncher"));
+  for (const auto& folder : {dir / "a", dir / "a" / "b", dir / "a" / "b" / "CorvantisLauncher"}) {
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+  }
+  // The data folder of an earlier version, open to every user, is narrowed.
+  fs::create_directory(dir / "open");
+  fs::permissions(dir / "open", fs::perms::all);
+  ASSERT_TRUE(server::create_data_dir({dir / "open", false}));
+  EXPECT_EQ(fs::status(dir / "open").permissions() & fs::perms::all, fs::perms::owner_all);
 
   const auto shared = dir / "tmp" / "CorvantisLauncher";
   ASSERT_TRUE(server::create_data_dir({shared, true}));

@@ -181,28 +181,50 @@ TEST(HttpServer, AnswersHeadWithoutABody) {
   EXPECT_TRUE(next->body.starts_with("GET /next\n"));
 }
 
-TEST(HttpServer, AStalledBodyFailsItsReadAndLaterRequestsAreServed) {
+TEST(HttpServer, AStalledBodyFailsItsReadAfterTheTimeoutAndIsStillAnswered) {
   server::HttpServerOptions options;
   options.io_timeout = std::chrono::milliseconds(300);
-  std::string stalled_read;
-  ServingLoop loop(
-      [&stalled_read](IncomingRequest& request) {
-        if (request.target() == "/stall") {
-          std::string body(10, '\0');
-          auto read = request.read_body(body);
-          stalled_read = read ? "read" : read.error().whole();
-        }
-        echo(request);
-      },
-      options);
+  ServingLoop loop(echo, options);
   RawConnection stalled(loop.port());
-  stalled.send(request_text("POST", "/stall", {{"Content-Length", "10"}}, "abc"));
-  // The timed-out connection is closed; the answer has nowhere to go.
-  EXPECT_FALSE(stalled.read_response());
+  stalled.send(request_text("POST", "/read", {{"Content-Length", "10"}}, "abc"));
+  const auto response = stalled.read_response();
+  ASSERT_TRUE(response) << "the stalled request got no answer";
+  EXPECT_TRUE(response->body.ends_with("error=The socket was closed due to a timeout"))
+      << response->body;
+  EXPECT_EQ(response->header("Connection"), "close");
   const auto later = test_support::exchange(loop.port(), request_text("GET", "/later", {}));
   EXPECT_TRUE(later.body.starts_with("GET /later\n"));
-  EXPECT_NE(stalled_read, "read");
-  EXPECT_FALSE(stalled_read.empty());
+}
+
+// A small body is read before its request is handed over: while one client is
+// slow to send it, the requests of others are served.
+TEST(HttpServer, AClientSlowToSendItsBodyHoldsUpNoOne) {
+  server::HttpServerOptions options;
+  options.io_timeout = std::chrono::minutes(10);
+  ServingLoop loop(echo, options);
+  struct Case {
+    const char* what;
+    RawHeaders headers;
+  };
+  const Case cases[] = {
+      {"body held back", {{"Content-Length", "10"}}},
+      {"body after 100 Continue", {{"Content-Length", "10"}, {"Expect", "100-continue"}}},
+  };
+  for (const auto& c : cases) {
+    RawConnection slow(loop.port());
+    const bool expects_continue = c.headers.size() == 2;
+    slow.send(request_text("POST", "/read", c.headers, expects_continue ? "" : "abc"));
+    if (expects_continue) {
+      EXPECT_EQ(slow.read_exactly(25), "HTTP/1.1 100 Continue\r\n\r\n") << c.what;
+      slow.send("abc");
+    }
+    const auto other = test_support::exchange(loop.port(), request_text("GET", "/other", {}));
+    EXPECT_TRUE(other.body.starts_with("GET /other\n")) << c.what;
+    slow.send("defghij");
+    const auto response = slow.read_response();
+    ASSERT_TRUE(response) << c.what;
+    EXPECT_TRUE(response->body.ends_with("body=abcdefghij")) << c.what << ": " << response->body;
+  }
 }
 
 TEST(HttpServer, ABodyCutShortFailsTheRead) {

@@ -14,16 +14,6 @@ namespace {
 using server::ActivityState;
 using server_test::LocalService;
 
-// Waits until the job has left the busy claim it started with.
-server::Activity settled(server::AppState& state) {
-  for (int i = 0; i < 500; ++i) {
-    const server::Activity now = state.activity.snapshot();
-    if (!server::is_busy_state(now.state)) return now;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return state.activity.snapshot();
-}
-
 TEST(JobStarter, TheClaimIsSeenByTheBodyWhichRunsOnAThreadOfItsOwn) {
   LocalService service;
   std::atomic<bool> ran = false;
@@ -39,7 +29,7 @@ TEST(JobStarter, TheClaimIsSeenByTheBodyWhichRunsOnAThreadOfItsOwn) {
                                      ran = true;
                                    });
   ASSERT_TRUE(started) << started.error().whole();
-  EXPECT_EQ(settled(service.state()).message, "Готово");
+  EXPECT_EQ(server_test::settled_activity(service.state()).message, "Готово");
   EXPECT_TRUE(ran);
 }
 
@@ -77,7 +67,7 @@ TEST(JobStarter, ABodyThatThrowsEndsInError) {
   auto started = server::start_job(service.shared_state(), ActivityState::starting, "Запускаем",
                                    [] { throw std::runtime_error("boom"); });
   ASSERT_TRUE(started);
-  const auto now = settled(service.state());
+  const auto now = server_test::settled_activity(service.state());
   EXPECT_EQ(now.state, ActivityState::error);
   EXPECT_EQ(now.message, server::kJobFailedText);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "server/routes/request_loop.hpp"
 
@@ -19,8 +21,10 @@ LocalService::LocalService(ServiceOptions options) {
   server::AppStateConfig config;
   config.data_dir = server::DataFolder{data_dir()};
   config.port = 0;
+  config.http = options.http;
   if (options.managed) config.managed_dir = managed_dir();
   config.site = std::move(options.site);
+  config.jobs = std::move(options.jobs);
   config.clock = &clock_;
   config.measure_memory = [memory = options.memory_mb] {
     platform::MemoryFigures figures;
@@ -53,13 +57,22 @@ RawResponse LocalService::get(std::string_view target, RawHeaders extra) {
   return send(test_support::request_text("GET", target, headers));
 }
 
-RawResponse LocalService::post(std::string_view target, std::string_view json, RawHeaders extra) {
+std::string LocalService::post_text(std::string_view target, std::string_view json,
+                                    RawHeaders extra) const {
   RawHeaders headers = {{"Host", host()},
                         {"Origin", origin()},
                         {"Content-Type", "application/json"},
                         {"Content-Length", std::to_string(json.size())}};
   headers.insert(headers.end(), extra.begin(), extra.end());
-  return send(test_support::request_text("POST", target, headers, json));
+  return test_support::request_text("POST", target, headers, json);
+}
+
+std::string LocalService::desktop_post_text(std::string_view target, std::string_view json) const {
+  return post_text(target, json, {{"X-Corvantis", desktop_token()}});
+}
+
+RawResponse LocalService::post(std::string_view target, std::string_view json, RawHeaders extra) {
+  return send(post_text(target, json, std::move(extra)));
 }
 
 RawResponse LocalService::desktop_get(std::string_view target, RawHeaders extra) {
@@ -90,6 +103,15 @@ std::string LocalService::register_account(std::string_view credentials) {
   const RawResponse response = post("/api/register", credentials);
   EXPECT_EQ(response.status, 200) << response.body;
   return kept_session_token(response);
+}
+
+server::Activity settled_activity(const server::AppState& state) {
+  for (int i = 0; i < 3000; ++i) {
+    const server::Activity now = state.activity.snapshot();
+    if (!server::is_busy_state(now.state)) return now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return state.activity.snapshot();
 }
 
 }  // namespace server_test

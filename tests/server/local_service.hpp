@@ -25,8 +25,11 @@ struct ServiceOptions {
   bool managed = true;
   std::uint32_t memory_mb = 8192;
   std::optional<cloud::SiteClient> site;
+  server::HttpServerOptions http;
   // Runs before the state is built, with the data folder (files to load).
   std::function<void(const std::filesystem::path& data_dir)> prepare;
+  // The jobs' clients and file operations (fakes and failing calls).
+  server::JobConfig jobs;
 
   ServiceOptions&& without_managed_folder() && {
     managed = false;
@@ -34,6 +37,10 @@ struct ServiceOptions {
   }
   ServiceOptions&& with_site(cloud::SiteClient client) && {
     site = std::move(client);
+    return std::move(*this);
+  }
+  ServiceOptions&& with_http(server::HttpServerOptions options) && {
+    http = options;
     return std::move(*this);
   }
   ServiceOptions&& before_start(std::function<void(const std::filesystem::path&)> step) && {
@@ -58,6 +65,12 @@ class LocalService {
   const std::string& desktop_token() const { return state_->desktop_token; }
   std::filesystem::path data_dir() const { return root_ / "data"; }
   std::filesystem::path managed_dir() const { return root_ / "managed"; }
+
+  // The text of a POST with the right Host and Origin and a JSON body of its
+  // true length (the body last); the second with the desktop token too.
+  std::string post_text(std::string_view target, std::string_view json,
+                        test_support::RawHeaders extra = {}) const;
+  std::string desktop_post_text(std::string_view target, std::string_view json) const;
 
   // The request exactly as given.
   test_support::RawResponse send(std::string_view raw_request);
@@ -88,5 +101,9 @@ class LocalService {
   std::optional<server::HttpServerStopper> stopper_;
   std::thread thread_;
 };
+
+// The status record once the job that claimed it has left its busy states,
+// or as it is after a generous wait.
+server::Activity settled_activity(const server::AppState& state);
 
 }  // namespace server_test

@@ -19,7 +19,6 @@
 #include "support/fake_modrinth.hpp"
 #include "support/fake_mojang_mirror.hpp"
 #include "support/fake_site.hpp"
-#include "support/java_classes.hpp"
 #include "support/recording_game.hpp"
 #include "support/recording_reporter.hpp"
 #include "support/temp_dir.hpp"
@@ -50,37 +49,21 @@ public class KnotClient {
 }
 )java";
 
-std::string zip_of(const std::vector<test_support::ZipItem>& items) {
-  test_support::TempDir dir;
-  test_support::write_zip(dir / "x.zip", items);
-  return read_file(dir / "x.zip");
-}
 
 class PlayEndToEnd : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const auto classes = test_support::compile_java({
-        {test_support::recording_game_path("net.minecraft.client.main", "Main"),
-         test_support::recording_game_source("net.minecraft.client.main", "Main")},
-        {"net/fabricmc/loader/impl/launch/knot/KnotClient.java", kKnotSource},
-    });
-    const std::string game = "net/minecraft/client/main/Main.class";
-    const std::string knot = "net/fabricmc/loader/impl/launch/knot/KnotClient.class";
-    ASSERT_TRUE(classes.contains(game) && classes.contains(knot));
-    client_jar_ = new std::string(zip_of({{.name = game, .bytes = classes.at(game)}}));
-    loader_jar_ = new std::string(zip_of({{.name = knot, .bytes = classes.at(knot)}}));
-  }
-  static void TearDownTestSuite() {
-    delete client_jar_;
-    delete loader_jar_;
+  // Compiled once for all the runs.
+  static const test_support::GameJars& jars() {
+    static const test_support::GameJars compiled = test_support::compile_game_jars(kKnotSource);
+    return compiled;
   }
 
   static test_support::FakeMojangVersion version() {
     test_support::FakeVersionOptions options;
     options.id = kVersion;
-    options.client_jar = *client_jar_;
+    options.client_jar = jars().client;
     options.quick_play = true;
-    options.natives_jar = zip_of({{.name = "linux/x64/libnative.so", .bytes = "so"}});
+    options.natives_jar = test_support::zip_bytes({{.name = "linux/x64/libnative.so", .bytes = "so"}});
     return test_support::generate_fake_version(options);
   }
 
@@ -89,14 +72,14 @@ class PlayEndToEnd : public ::testing::Test {
     modrinth.set_versions(storage::JsonValue::array(
         {test_support::FakeModrinth::release("14.28-fabric", {kVersion}, {"fabric"}, url, kSkinLoaderJar)}));
     fabric.serve_defaults();
-    fabric.publish({.path = kLoaderPath, .bytes = *loader_jar_});
+    fabric.publish({.path = kLoaderPath, .bytes = jars().loader});
 
     site.add_account("Steve", "steve@example.org", "correct horse");
     // The player's textures as the skin service gives them.
     site.script("GET", "/csl/Steve.json", FakeReply::json(200, R"({"textures": {"skin": {"url": "s"}}})"));
     site.script("GET", "/csl/textures/Steve/skin.png",
                 FakeReply::bytes(test_support::FakeSite::png("skin of Steve"), "image/png"));
-    archive = zip_of({{.name = "harbor.json", .bytes = R"({"name":"Остров","version":"1.21.1"})"},
+    archive = test_support::zip_bytes({{.name = "harbor.json", .bytes = R"({"name":"Остров","version":"1.21.1"})"},
                       {.name = "mods/existing.jar", .bytes = "a mod"},
                       {.name = "saves/World/level.dat", .bytes = "level"}});
     sha256 = platform::hex_digest(platform::DigestKind::sha256, archive);
@@ -184,9 +167,6 @@ class PlayEndToEnd : public ::testing::Test {
     return activity;
   }
 
-  static std::string* client_jar_;
-  static std::string* loader_jar_;
-
   test_support::TempDir dir;
   test_support::FakeMojangMirror mirror{version()};
   test_support::FakeModrinth modrinth;
@@ -196,9 +176,6 @@ class PlayEndToEnd : public ::testing::Test {
   std::string sha256;
   std::optional<LocalService> service;
 };
-
-std::string* PlayEndToEnd::client_jar_ = nullptr;
-std::string* PlayEndToEnd::loader_jar_ = nullptr;
 
 TEST_F(PlayEndToEnd, ASignInInstallsTheCurrentBuildAndPlayRunsItToTheEnd) {
   site.set_current_build({{"sha256", sha256}, {"bytes", archive.size()}});

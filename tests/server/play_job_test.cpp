@@ -27,15 +27,6 @@ using test_support::write_file;
 
 constexpr const char* kDigest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
-server::Activity settled(server::AppState& state) {
-  for (int i = 0; i < 1000; ++i) {
-    const server::Activity now = state.activity.snapshot();
-    if (!server::is_busy_state(now.state)) return now;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return state.activity.snapshot();
-}
-
 void wait_for_state(server::AppState& state, ActivityState wanted) {
   for (int i = 0; i < 1000 && state.activity.snapshot().state != wanted; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -217,7 +208,7 @@ TEST(PlayJob, ASecondRequestWhileTheGameRunsIsRefused) {
   EXPECT_EQ(server_test::activity_line(*state), "running Minecraft запущен (100)");
 
   write_file(play.game_dir() / "release", "");
-  EXPECT_EQ(settled(*state).message, "Minecraft закрыт");
+  EXPECT_EQ(server_test::settled_activity(*state).message, "Minecraft закрыт");
   EXPECT_EQ(recorder.calls().size(), 1u);
 }
 

@@ -7,7 +7,9 @@
 namespace {
 
 constexpr const char* kPaths = "Укажите полные пути к архиву и каталогу Minecraft.";
+// Each system names its own Java files.
 constexpr const char* kJava = "Укажите полный путь к javaw.exe или java.exe.";
+constexpr const char* kLinuxJava = "Укажите полный путь к java.";
 constexpr const char* kMemory = "Объём памяти должен быть в пределах доступного диапазона.";
 constexpr std::uint32_t kMachineMemory = 8192;
 
@@ -63,9 +65,9 @@ TEST(ValidateSettings, LinuxPathRulesAndJavaNames) {
                    {{"C:/games/pack.zip", "/home/u/.minecraft", "java", 4096}, kPaths},
                    {{"home/u/pack.zip", "/home/u/.minecraft", "java", 4096}, kPaths},
                    {{"/home/u/pack.zip", "", "java", 4096}, kPaths},
-                   {{"/home/u/pack.zip", "/home/u/.minecraft", "javaw.exe", 4096}, kJava},
-                   {{"/home/u/pack.zip", "/home/u/.minecraft", "Java", 4096}, kJava},
-                   {{"/home/u/pack.zip", "/home/u/.minecraft", "bin/java", 4096}, kJava},
+                   {{"/home/u/pack.zip", "/home/u/.minecraft", "javaw.exe", 4096}, kLinuxJava},
+                   {{"/home/u/pack.zip", "/home/u/.minecraft", "Java", 4096}, kLinuxJava},
+                   {{"/home/u/pack.zip", "/home/u/.minecraft", "bin/java", 4096}, kLinuxJava},
                });
 }
 
@@ -73,6 +75,8 @@ TEST(ValidateSettings, MemoryBoundsAreInclusiveAndChecksRunInOrder) {
   for (const auto& system : {platform::windows_x64(), platform::linux_x64()}) {
     const std::string root = system.path_rules == platform::PathRules::windows ? "C:/" : "/";
     const std::string java = system.game_java_file;
+    const char* const java_error =
+        system.path_rules == platform::PathRules::windows ? kJava : kLinuxJava;
     expect_cases(system, {
                              {{root + "pack.zip", root + "mc", java, 1023}, kMemory},
                              {{root + "pack.zip", root + "mc", java, 1024}, nullptr},
@@ -80,7 +84,7 @@ TEST(ValidateSettings, MemoryBoundsAreInclusiveAndChecksRunInOrder) {
                              {{root + "pack.zip", root + "mc", java, kMachineMemory + 1}, kMemory},
                              {{root + "pack.zip", root + "mc", java, 0}, kMemory},
                              {{"pack.zip", root + "mc", "JAVA", 0}, kPaths},
-                             {{root + "pack.zip", root + "mc", "JAVA", 0}, kJava},
+                             {{root + "pack.zip", root + "mc", "JAVA", 0}, java_error},
                          });
   }
 }

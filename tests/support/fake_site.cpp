@@ -1,5 +1,7 @@
 #include "support/fake_site.hpp"
 
+#include <algorithm>
+
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -274,7 +276,16 @@ void FakeSite::add_map(storage::JsonValue entry, storage::JsonValue published) {
   const std::string id = entry.at("id").get<std::string>();
   {
     std::lock_guard lock(state_->mutex);
-    state_->catalog.push_back(std::move(entry));
+    // A map published again replaces its entry.
+    auto& catalog = state_->catalog;
+    const auto same = std::find_if(catalog.begin(), catalog.end(), [&](const JsonValue& listed) {
+      return listed.is_object() && listed.value("id", std::string()) == id;
+    });
+    if (same != catalog.end()) {
+      *same = std::move(entry);
+    } else {
+      catalog.push_back(std::move(entry));
+    }
   }
   server_.serve("GET", "/api/maps/" + id,
                 json_reply(200, {{"build", std::move(published)}}));

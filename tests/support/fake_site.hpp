@@ -50,7 +50,7 @@ class FakeSite {
   // The `build` member of /api/builds/current: a Published object, or null.
   void set_current_build(storage::JsonValue published);
   // A catalog entry (with at least `id`) for /api/maps, and the `build` of
-  // /api/maps/<id>.
+  // /api/maps/<id>; a map added again replaces its entry and build.
   void add_map(storage::JsonValue entry, storage::JsonValue published);
   // The signed-in player's textures. Without a skin the site redirects to the
   // default skin; without a cape it answers 404.

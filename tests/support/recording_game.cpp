@@ -1,9 +1,13 @@
 #include "support/recording_game.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <sstream>
 
+#include "support/java_classes.hpp"
 #include "support/temp_dir.hpp"
+#include "support/zip_builder.hpp"
 
 namespace test_support {
 
@@ -97,5 +101,21 @@ bool has_pair(const std::vector<std::string>& arguments, const std::string& name
   return false;
 }
 
+
+GameJars compile_game_jars(std::string_view knot_source) {
+  const auto classes = compile_java({
+      {recording_game_path("net.minecraft.client.main", "Main"),
+       recording_game_source("net.minecraft.client.main", "Main")},
+      {"net/fabricmc/loader/impl/launch/knot/KnotClient.java", std::string(knot_source)},
+  });
+  const std::string game = "net/minecraft/client/main/Main.class";
+  const std::string knot = "net/fabricmc/loader/impl/launch/knot/KnotClient.class";
+  if (!classes.contains(game) || !classes.contains(knot)) {
+    ADD_FAILURE() << "the game stand-in did not compile";
+    return {};
+  }
+  return {.client = zip_bytes({{.name = game, .bytes = classes.at(game)}}),
+          .loader = zip_bytes({{.name = knot, .bytes = classes.at(knot)}})};
+}
 
 }  // namespace test_support

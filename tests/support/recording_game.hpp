@@ -20,6 +20,16 @@ namespace test_support {
 std::string recording_game_path(std::string_view package, std::string_view class_name);
 std::string recording_game_source(std::string_view package, std::string_view class_name);
 
+// The stand-in compiled as Minecraft's main class (net.minecraft.client.main.Main)
+// in a client jar, and Fabric's entry point (net.fabricmc.loader.impl.launch.
+// knot.KnotClient) compiled from `knot_source` in a loader jar. Compile
+// failures fail the calling test and give empty jars.
+struct GameJars {
+  std::string client;
+  std::string loader;
+};
+GameJars compile_game_jars(std::string_view knot_source);
+
 // What launch-record.txt holds, by kind of line.
 struct LaunchRecord {
   std::vector<std::string> classpath;

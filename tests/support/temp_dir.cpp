@@ -49,4 +49,18 @@ std::vector<std::string> list_names(const fs::path& folder) {
   return names;
 }
 
+std::vector<std::string> files_holding(const std::filesystem::path& folder, std::string_view text) {
+  std::string wide;
+  for (const char c : text) wide += {c, '\0'};
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string bytes = read_file(entry.path());
+    if (bytes.find(text) != std::string::npos || bytes.find(wide) != std::string::npos) {
+      found.push_back(entry.path().string());
+    }
+  }
+  return found;
+}
+
 }  // namespace test_support

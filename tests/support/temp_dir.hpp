@@ -28,5 +28,8 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> list_names(const std::filesystem::path& folder);
+// Every file in the tree of `folder` that holds the ASCII `text` as UTF-8 or
+// as UTF-16 (the form in which the web view stores page texts).
+std::vector<std::string> files_holding(const std::filesystem::path& folder, std::string_view text);
 
 }  // namespace test_support

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "support/temp_dir.hpp"
+
 namespace test_support {
 
 void write_zip(const std::filesystem::path& path, const std::vector<ZipItem>& items) {
@@ -31,6 +33,12 @@ void write_zip(const std::filesystem::path& path, const std::vector<ZipItem>& it
     zip_discard(archive);
     throw std::runtime_error("cannot write " + path.string());
   }
+}
+
+std::string zip_bytes(const std::vector<ZipItem>& items) {
+  TempDir dir;
+  write_zip(dir / "archive.zip", items);
+  return read_file(dir / "archive.zip");
 }
 
 }  // namespace test_support

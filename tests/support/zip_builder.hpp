@@ -20,5 +20,7 @@ struct ZipItem {
 
 // Writes the archive to `path` (its folders are created); throws on failure.
 void write_zip(const std::filesystem::path& path, const std::vector<ZipItem>& items);
+// The bytes of such an archive.
+std::string zip_bytes(const std::vector<ZipItem>& items);
 
 }  // namespace test_support

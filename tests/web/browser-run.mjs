@@ -1,13 +1,13 @@
 // The launcher page in a real browser against the real local service and the fake
-// site: sign-in, home with its status polls, the catalog, playing an installed
-// map, the profile card, the settings, and the polling stopping when the service
-// is gone. Screenshots of every view at the
+// site: sign-in, home with its status polls, the catalog with a map installed,
+// played, updated, reinstalled and deleted, the profile card, the settings, and the
+// polling stopping when the service is gone. Screenshots of every view at the
 // window's smallest and default sizes go to TORVISH_SCREENSHOT_DIR.
 //
 // Run by CTest with TORVISH_WEB_SERVICE naming the test program that starts the
 // service; that program prints one JSON line ({"origin", "token", "dataDir",
-// "nickname", "password", the site's catalog "maps", the installed "playableMap"
-// and the "gameRelease" file that ends its game}) once it serves, and
+// "nickname", "password", the site's catalog "maps", and the "gameRelease" file
+// that ends the game}) once it serves, and
 // ends when its input closes.
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -22,36 +22,76 @@ const SIZES = [
 ];
 const POLL_MS = 1500;
 const LOST = "Потеряна связь с лаунчером. Перезапустите лаунчер.";
+const INSTALLABLE = "lantern-isle";
 
 const servicePath = process.env.TORVISH_WEB_SERVICE;
 const screenshotDir = process.env.TORVISH_SCREENSHOT_DIR;
 
 function startService() {
   const child = spawn(servicePath, [], { stdio: ["pipe", "pipe", "inherit"] });
+  const lines = createInterface({ input: child.stdout });
   const ready = new Promise((resolve, reject) => {
     child.once("error", reject);
     child.once("exit", (code) => reject(new Error(`the service ended early with ${code}`)));
-    createInterface({ input: child.stdout }).once("line", (line) => resolve(JSON.parse(line)));
+    lines.once("line", (line) => resolve(JSON.parse(line)));
   });
-  return { child, ready };
+  // Sends a command line and, when an answer is expected, waits for that line.
+  const command = (text, answer) =>
+    new Promise((resolve) => {
+      if (answer) lines.once("line", (line) => resolve(line));
+      child.stdin.write(`${text}\n`);
+      if (!answer) resolve();
+    });
+  return { child, ready, command };
 }
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The status record as the service has it now, asked from outside the page.
+async function activityOf(service) {
+  const response = await fetch(`${service.origin}/api/desktop/status`, {
+    headers: { "X-Corvantis": service.token },
+  });
+  return (await response.json()).activity;
+}
+
+// Waits until the service's record satisfies `done`, then lets the page's next
+// poll show it.
+async function settle(page, service, done) {
+  let activity = await activityOf(service);
+  while (!done(activity)) {
+    await pause(50);
+    activity = await activityOf(service);
+  }
+  await page.clock.runFor(POLL_MS);
+  return activity;
+}
+const notBusy = (activity) => !["installing", "starting", "running"].includes(activity.state);
+
+// Runs one catalog action from the map's card and waits for its final message,
+// which the catalog view shows.
+async function catalogAction(page, service, action, message) {
+  await page.click('[data-page="maps"]');
+  const before = (await activityOf(service)).message;
+  const card = page.locator(`.featured-map[data-map="${INSTALLABLE}"]`);
+  await card.locator(`[data-map-action="${action}"]`).click();
+  if (action === "delete") await page.click('#remove-map button[value="delete"]');
+  // The request may still be on its way: the job's end is a new resting record.
+  const end = await settle(page, service, (activity) => notBusy(activity) && activity.message !== before);
+  assert.deepEqual([end.state, end.message, end.progress], ["done", message, 100], action);
+  await page.waitForFunction(
+    (text) => document.getElementById("maps-activity").textContent === text, message);
+}
+
+const cardActions = (page) =>
+  page.locator(`.featured-map[data-map="${INSTALLABLE}"] [data-map-action]`)
+    .evaluateAll((all) => all.map((button) => button.dataset.mapAction));
 
 async function stopService(child) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const ended = new Promise((resolve) => child.once("exit", resolve));
   child.stdin.end();
   await ended;
-}
-
-// Moves the page's clock one poll at a time until the catalog's activity line
-// reads `text`; the job runs in real time in between.
-async function waitForMapsActivity(page, text) {
-  for (let i = 0; i < 200; i += 1) {
-    if ((await page.locator("#maps-activity").textContent()) === text) return;
-    await page.clock.runFor(POLL_MS);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  assert.equal(await page.locator("#maps-activity").textContent(), text);
 }
 
 function chromiumPath() {
@@ -113,7 +153,7 @@ for (const size of SIZES) {
     assert.ok(screenshotDir, "TORVISH_SCREENSHOT_DIR names the screenshot folder");
     mkdirSync(screenshotDir, { recursive: true });
 
-    const { child, ready } = startService();
+    const { child, ready, command } = startService();
     const browser = await chromium.launch({
       executablePath: chromiumPath(),
       args: process.getuid?.() === 0 ? ["--no-sandbox"] : [],
@@ -216,18 +256,62 @@ for (const size of SIZES) {
       await assertFits(page, "catalog");
       await shoot(page, "catalog", size);
 
-      // "Играть" on the installed map starts the game; the page shows it running,
-      // and closed once the game has ended.
-      const play = page.locator(`.featured-map[data-map="${service.playableMap}"] [data-map-action="play"]`);
+      // Installing a map: its download is held by the site, so the progress shows;
+      // then the map is installed and its card offers play, reinstall and delete.
+      await page.locator(`.featured-map[data-map="${INSTALLABLE}"] [data-map-action="install"]`).click();
+      await settle(page, service, (activity) => activity.message === "Скачиваем карту с Torvish");
+      await page.waitForFunction(() =>
+        document.getElementById("activity-message").textContent === "Скачиваем карту с Torvish");
+      assert.equal(await page.locator("#activity").getAttribute("data-state"), "working");
+      assert.equal(await page.locator("#primary-label").textContent(), "Устанавливаем");
+      await assertFits(page, "install progress");
+      await shoot(page, "catalog-install-progress", size);
+      await command("release");
+      const installed = await settle(page, service, notBusy);
+      assert.deepEqual([installed.state, installed.message], ["done", "Сборка установлена"]);
+      await page.waitForFunction(() =>
+        document.getElementById("maps-activity").textContent === "Сборка установлена");
+      await page.click('[data-page="maps"]');
+      await page.waitForFunction(
+        (id) => document.querySelector(`.featured-map[data-map="${id}"] [data-map-action="play"]`),
+        INSTALLABLE);
+      assert.deepEqual(await cardActions(page), ["play", "reinstall", "delete"]);
+      await shoot(page, "catalog-installed", size);
+
+      // "Играть" starts the installed map's game: the page shows it running, and
+      // closed once the game has ended.
+      const play = page.locator(`.featured-map[data-map="${INSTALLABLE}"] [data-map-action="play"]`);
       assert.equal((await play.textContent()).trim(), "Играть");
       await play.click();
-      await waitForMapsActivity(page, "Minecraft запущен");
+      const running = await settle(page, service, (activity) => activity.state === "running");
+      assert.deepEqual([running.message, running.progress], ["Minecraft запущен", 100]);
+      await page.waitForFunction(() =>
+        document.getElementById("maps-activity").textContent === "Minecraft запущен");
       assert.equal(await page.locator("#primary-label").textContent(), "В игре");
       await shoot(page, "game-running", size);
       writeFileSync(service.gameRelease, "");
-      await waitForMapsActivity(page, "Minecraft закрыт");
+      const closed = await settle(page, service, notBusy);
+      assert.deepEqual([closed.state, closed.message, closed.progress], ["done", "Minecraft закрыт", 100]);
+      await page.waitForFunction(() =>
+        document.getElementById("maps-activity").textContent === "Minecraft закрыт");
       assert.equal(await page.locator("#primary-label").textContent(), "Играть");
       await shoot(page, "game-closed", size);
+
+      // A new build on the site: the card offers the update.
+      assert.equal(await command("update", true), "updated");
+      await page.click('[data-page="home"]');
+      await page.click('[data-page="maps"]');
+      await page.waitForFunction(
+        (id) => document.querySelector(`.featured-map[data-map="${id}"] [data-map-action="update"]`),
+        INSTALLABLE);
+      await shoot(page, "catalog-update-offered", size);
+      await catalogAction(page, service, "update", "Сборка обновлена. Старый мир сохранён.");
+      await shoot(page, "catalog-updated", size);
+      await catalogAction(page, service, "reinstall", "Сборка переустановлена");
+      await shoot(page, "catalog-reinstalled", size);
+      await catalogAction(page, service, "delete", "Сборка удалена. Миры сохранены.");
+      await assertFits(page, "catalog after delete");
+      await shoot(page, "catalog-deleted", size);
 
       // The profile card draws the site's skin from the front and, with the cape,
       // from the back; the avatar shows the face.

@@ -137,6 +137,45 @@ test("the activity box shows errors, work in progress and download figures", asy
   }
 });
 
+// Every change the page makes to its document during one poll, as "id: kind".
+async function changesOfOnePoll(page, next) {
+  const records = [];
+  const observer = new page.window.MutationObserver((seen) => records.push(...seen));
+  observer.observe(page.document, { subtree: true, childList: true, attributes: true, characterData: true });
+  await poll(page, next);
+  records.push(...observer.takeRecords());
+  observer.disconnect();
+  const target = (node) => (node.nodeType === 1 ? node : node.parentElement);
+  return records.map((record) => `${target(record.target).id || target(record.target).className}: ${record.attributeName ?? record.type}`);
+}
+
+test("a poll changes the page only where a value changed", async (t) => {
+  const download = { received: 1000000, total: 5000000, bytesPerSecond: 250000 };
+  const maps = [catalogMap("orchid", { name: "Орхидея", installed: true })];
+  const cases = [
+    { name: "at rest on home", view: "home", activity: {} },
+    { name: "at rest in the catalog", view: "maps", activity: {} },
+    { name: "at rest in the settings", view: "settings", activity: {} },
+    { name: "after an error", view: "home", activity: { state: "error", message: "Ошибка." } },
+    { name: "while a download runs", view: "home", activity: { state: "installing", message: "Скачиваем", progress: 20, download } },
+  ];
+  for (const { name, view, activity } of cases) {
+    await t.test(`${name}: the same status changes nothing`, async () => {
+      const page = await shell({ statusReply: status(activity), maps });
+      page.document.querySelector(`.nav-item[data-page="${view}"]`).click();
+      await settle();
+      await poll(page);
+      assert.deepEqual(await changesOfOnePoll(page), []);
+    });
+  }
+  await t.test("a download that moved changes only its figures", async () => {
+    const page = await shell({ statusReply: status({ state: "installing", message: "Скачиваем", progress: 20, download }), maps });
+    const moved = { ...download, received: 2000000 };
+    const changes = await changesOfOnePoll(page, status({ state: "installing", message: "Скачиваем", progress: 40, download: moved }));
+    assert.deepEqual(changes.sort(), ["activity-percent: childList", "activity-size: childList", "progress: value"]);
+  });
+});
+
 test("a refused action stays until the status changes", async () => {
   const page = await shell({
     statusReply: status({ state: "done", message: "Minecraft закрыт" }),

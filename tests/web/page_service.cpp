@@ -1,29 +1,31 @@
 // The local service for the browser run of the launcher page: fresh data and
 // managed folders, the fake site (reached under the built-in host names) with
-// one account and three catalog maps, and the service on a free port. The same
-// account is also in the local account store. One map, "garden-keeper", is
-// installed before the page opens, from the fake Mojang mirror, Modrinth and
-// Fabric; its game is a stand-in for Java that runs until the file named
-// `gameRelease` appears. Prints one JSON line with what the browser run needs,
-// then serves until its standard input closes. The player's skin and cape are
-// the PNG files in tests/web/fixtures.
+// one account and four catalog maps, and the service on a free port. The same
+// account is also in the local account store. One map, "lantern-isle", can
+// really be installed: its archive is on the fake site, and Mojang, Fabric and
+// Modrinth fakes serve what its preparation fetches. Prints one JSON line with
+// what the browser run needs, then serves until its standard input closes,
+// reading commands from it, one a line. The game is a stand-in for the
+// settings' Java that runs until the file named `gameRelease` appears. Commands:
+//   release   the map's first archive download, held until then, goes on
+//   update    the site publishes a new build of the map; answers "updated"
+// The player's skin and cape are the PNG files in tests/web/fixtures.
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include "platform/digest.hpp"
 #include "platform/memory.hpp"
-#include "server/jobs/catalog_install.hpp"
 #include "server/routes/request_loop.hpp"
-#include "server/state/activity_setters.hpp"
 #include "server/state/app_state.hpp"
 #include "storage/accounts.hpp"
 #include "storage/json.hpp"
 #include "storage/json_store.hpp"
+#include "platform/digest.hpp"
 #include "support/fake_fabric.hpp"
 #include "support/fake_modrinth.hpp"
 #include "support/fake_mojang_mirror.hpp"
@@ -37,19 +39,10 @@ namespace {
 constexpr std::string_view kNickname = "Steve_07";
 constexpr std::string_view kPassword = "секрет-123";
 constexpr std::uint64_t kMachineMemoryMb = 16384;
+constexpr std::string_view kInstallableMap = "lantern-isle";
+constexpr std::string_view kInstallableVersion = "1.21.1";
 
-constexpr std::string_view kPlayableMap = "garden-keeper";
-
-// The archive of the playable map, on the fake mirror's Minecraft version.
-std::string playable_archive(const std::filesystem::path& folder) {
-  test_support::write_zip(folder / "garden-keeper.zip",
-                          {{.name = "harbor.json",
-                            .bytes = R"({"name":"Хранитель сада","version":"1.21.1"})"},
-                           {.name = "saves/Сад/level.dat", .bytes = "level"}});
-  return test_support::read_file(folder / "garden-keeper.zip");
-}
-
-storage::JsonValue catalog(std::string_view playable_sha256) {
+storage::JsonValue catalog() {
   auto map = [](std::string id, std::string name, std::string category, std::string version,
                 char digest) {
     return storage::JsonValue{{"id", std::move(id)},
@@ -58,13 +51,11 @@ storage::JsonValue catalog(std::string_view playable_sha256) {
                               {"version", std::move(version)},
                               {"sha256", std::string(64, digest)}};
   };
-  storage::JsonValue maps = storage::JsonValue::array({
+  return storage::JsonValue::array({
       map("orchid", "Орхидея", "adventure", "1.20.1-forge-47.2.0", 'a'),
-      map("garden-keeper", "Хранитель сада", "minigame", "1.21.1", 'b'),
+      map("garden-keeper", "Хранитель сада", "minigame", "1.20.1", 'b'),
       map("river-keeper", "Хранитель реки", "simulator", "1.19.2-forge-43.3.0", 'c'),
   });
-  maps[1]["sha256"] = std::string(playable_sha256);
-  return maps;
 }
 
 // The game's Java: waits for the release file, then ends as a game that was closed.
@@ -75,6 +66,42 @@ std::filesystem::path write_stand_in_java(const std::filesystem::path& folder,
                                      "' ]; do sleep 0.1; done\nexit 0\n");
   std::filesystem::permissions(java, std::filesystem::perms::owner_all);
   return java;
+}
+
+// A build of the installable map, published with its archive; its digest.
+std::string publish_build(test_support::FakeSite& site, const std::filesystem::path& folder,
+                          std::string_view edition, bool held, std::shared_future<void> release) {
+  const auto file = folder / (std::string(edition) + ".zip");
+  test_support::write_zip(
+      file, {{"harbor.json",
+              storage::JsonValue{{"name", "Остров фонарей"}, {"version", kInstallableVersion}}.dump()},
+             {"saves/Lantern/level.dat", "world of the " + std::string(edition) + " build"},
+             {"config/edition.txt", std::string(edition)}});
+  std::string bytes = test_support::read_file(file);
+  const std::string sha256 = platform::hex_digest(platform::DigestKind::sha256, bytes);
+  storage::JsonValue entry = {{"id", kInstallableMap},  {"name", "Остров фонарей"},
+                              {"category", "adventure"}, {"version", kInstallableVersion},
+                              {"sha256", sha256}};
+  site.add_map(entry, {{"sha256", sha256}, {"bytes", bytes.size()}, {"revision", 1}});
+  auto reply = test_support::FakeReply::bytes(std::move(bytes), "application/zip");
+  site.server().serve("GET", "/packs/" + sha256 + ".zip",
+                      [reply, held, release](const test_support::RecordedRequest&) {
+                        if (held) release.wait();
+                        return reply;
+                      });
+  return sha256;
+}
+
+// The jobs' clients reach the fakes; the rest stays as shipped.
+server::JobConfig job_config(const test_support::FakeMojangMirror& mojang,
+                             const test_support::FakeFabric& fabric,
+                             const test_support::FakeModrinth& modrinth) {
+  server::JobConfig jobs;
+  jobs.versions.agent = mojang.agent_config();
+  jobs.skin_loader.agent.extra_ca_file = test_support::TestCa::shared().certificate_file();
+  jobs.skin_loader.agent.connect_to = modrinth.connect_to();
+  for (const auto& entry : fabric.connect_to()) jobs.skin_loader.agent.connect_to.push_back(entry);
+  return jobs;
 }
 
 Status add_local_account(const std::filesystem::path& data_dir) {
@@ -104,70 +131,73 @@ int main() {
   const std::filesystem::path fixtures = TORVISH_WEB_FIXTURES;
   site.set_skin(test_support::read_file(fixtures / "skin.png"));
   site.set_cape(test_support::read_file(fixtures / "cape.png"));
-  const std::string archive = playable_archive(root.path());
-  const std::string playable_sha256 = platform::hex_digest(platform::DigestKind::sha256, archive);
-  site.script("GET", "/packs/" + playable_sha256 + ".zip",
-              test_support::FakeReply::bytes(archive, "application/zip"));
-  const auto maps = catalog(playable_sha256);
+  auto maps = catalog();
   for (const auto& map : maps) {
-    const bool playable = map.at("id") == kPlayableMap;
-    site.add_map(map, {{"sha256", map.at("sha256")},
-                       {"bytes", playable ? archive.size() : 1024},
-                       {"revision", 1}});
+    site.add_map(map, {{"sha256", map.at("sha256")}, {"bytes", 1024}, {"revision", 1}});
   }
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  const auto archives = root / "archives";
+  std::filesystem::create_directories(archives);
+  publish_build(site, archives, "first", true, released);
+  maps.push_back(storage::JsonValue{{"id", kInstallableMap},
+                                    {"name", "Остров фонарей"},
+                                    {"category", "adventure"},
+                                    {"version", kInstallableVersion}});
 
-  // A version whose natives can be extracted, so that the game can start.
+  // A version whose natives can be extracted, so that its game can start.
   test_support::FakeVersionOptions version;
-  test_support::write_zip(root / "natives.jar", {{.name = "linux/x64/libnative.so", .bytes = "so"}});
-  version.natives_jar = test_support::read_file(root / "natives.jar");
-  test_support::FakeMojangMirror mirror(test_support::generate_fake_version(version));
-  test_support::FakeModrinth modrinth;
-  test_support::FakeFabric fabric;
+  version.id = std::string(kInstallableVersion);
+  version.natives_jar = test_support::zip_bytes({{.name = "linux/x64/libnative.so", .bytes = "so"}});
+  test_support::FakeMojangMirror mojang(test_support::generate_fake_version(version));
+  test_support::FakeFabric fabric{std::string(kInstallableVersion)};
   fabric.serve_defaults();
-  const std::string skin_loader = "CustomSkinLoader for Fabric";
+  test_support::FakeModrinth modrinth;
+  const std::string jar = "CustomSkinLoader for Fabric";
+  const std::string url = modrinth.publish("f2", "CustomSkinLoader_Fabric-14.28.jar", jar);
   modrinth.set_versions(storage::JsonValue::array({test_support::FakeModrinth::release(
-      "14.28-fabric", {"1.21.1"}, {"fabric"},
-      modrinth.publish("f2", "CustomSkinLoader_Fabric-14.28.jar", skin_loader), skin_loader)}));
+      "14.28-fabric", {std::string(kInstallableVersion)}, {"fabric"}, url, jar)}));
 
   server::AppStateConfig config;
   config.data_dir = server::DataFolder{data_dir};
   config.port = 0;
   config.managed_dir = root / "managed";
   config.site = site.client();
+  config.jobs = job_config(mojang, fabric, modrinth);
   config.measure_memory = [] {
     platform::MemoryFigures figures;
     figures.installed_kib = kMachineMemoryMb * 1024;
     return figures;
   };
-  config.jobs.versions.agent = mirror.agent_config();
-  config.jobs.skin_loader.agent.extra_ca_file = test_support::TestCa::shared().certificate_file();
-  config.jobs.skin_loader.agent.connect_to = modrinth.connect_to();
-  for (auto& entry : fabric.connect_to()) config.jobs.skin_loader.agent.connect_to.push_back(entry);
   auto started = server::AppState::create(std::move(config));
   if (!started) return fail(started.error());
   const auto state = started->state;
-
-  const auto release = root / "game-release";
-  const auto java = write_stand_in_java(root.path(), release);
+  const auto game_release = root / "game-release";
+  const auto java = write_stand_in_java(root.path(), game_release);
   state->settings.with([&](settings::Settings& settings) { settings.java = java; });
-  auto installed = server::install_catalog_build(state, std::string(kPlayableMap),
-                                                 server::ActivityState::installing, false);
-  if (!installed) return fail(installed.error());
-  server::set_activity(state->activity, server::ActivityState::idle, "", 0);
   const auto stopper = started->server.stopper();
   std::thread serving(server::server_thread_main, std::move(started->server), state);
 
   const storage::JsonValue ready = {
       {"origin", state->origin}, {"token", state->desktop_token}, {"dataDir", data_dir.string()},
       {"nickname", kNickname},   {"password", kPassword},         {"maps", maps},
-      {"playableMap", kPlayableMap}, {"gameRelease", release.string()},
+      {"gameRelease", game_release.string()},
   };
   auto announcement = storage::to_compact_json(ready);
   if (!announcement) return fail(announcement.error());
   std::cout << *announcement << std::endl;
 
+  bool held = true;
   for (std::string line; std::getline(std::cin, line);) {
+    if (line == "release" && held) {
+      release.set_value();
+      held = false;
+    } else if (line == "update") {
+      publish_build(site, archives, "second", false, released);
+      std::cout << "updated" << std::endl;
+    }
   }
+  if (held) release.set_value();
   stopper.stop();
   serving.join();
   return 0;

@@ -17,6 +17,7 @@ namespace http = beast::http;
 namespace {
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr const char* kShortBodyText = "Тело запроса короче, чем требуется.";
 
 std::unexpected<AppError> read_error(const beast::error_code& error) {
   return std::unexpected(AppError::message(error.message()));
@@ -56,7 +57,9 @@ void RequestQueue::stop() {
 }
 
 HttpConnection::HttpConnection(asio::ip::tcp::socket socket, ConnectionContext context)
-    : context_(std::move(context)), stream_(std::move(socket)) {
+    : context_(std::move(context)),
+      stream_(std::move(socket)),
+      body_timer_(stream_.get_executor()) {
   ++*context_.open_connections;
 }
 
@@ -67,6 +70,9 @@ void HttpConnection::start() { read_head(); }
 void HttpConnection::read_head() {
   body_left_ = 0;
   body_length_unknown_ = false;
+  early_body_.reset();
+  early_offset_ = 0;
+  early_status_ = {};
   parser_.emplace();
   // The body is never parsed here; its length is judged by the consumer. (A
   // limit of none would refuse every length in this Boost version.)
@@ -99,9 +105,15 @@ void HttpConnection::on_head(beast::error_code error) {
     }
   }
   version_ = static_cast<unsigned>(head.version);
-  context_.queue->push(std::make_unique<IncomingRequest>(shared_from_this(), std::move(head.method),
-                                                         std::move(head.target),
-                                                         std::move(head.headers), declared));
+  auto request = std::make_unique<IncomingRequest>(shared_from_this(), std::move(head.method),
+                                                   std::move(head.target),
+                                                   std::move(head.headers), declared);
+  if (declared && *declared > 0 && *declared <= context_.options.max_early_body &&
+      !body_length_unknown_) {
+    read_early_body(std::move(request));
+    return;
+  }
+  context_.queue->push(std::move(request));
 }
 
 Status HttpConnection::read_body(std::span<char> buffer) {
@@ -118,48 +130,93 @@ Status HttpConnection::read_body(std::span<char> buffer) {
 
 // `buffer` belongs to the consumer, which waits for `done` before it goes on.
 void HttpConnection::start_body_read(std::span<char> buffer, std::shared_ptr<BodyPromise> done) {
-  if (broken_ || buffer.size() > body_left_) {
-    done->set_value(fail("Тело запроса короче, чем требуется."));
+  if (!early_body_) {
+    read_into(buffer, [done](Status read) { done->set_value(std::move(read)); });
     return;
   }
-  const std::size_t buffered = std::min(buffer.size(), buffer_.size());
-  asio::buffer_copy(asio::buffer(buffer.data(), buffered), buffer_.data());
+  if (!early_status_) {
+    done->set_value(early_status_);
+    return;
+  }
+  if (buffer.size() > early_body_->size() - early_offset_) {
+    done->set_value(fail(kShortBodyText));
+    return;
+  }
+  std::copy_n(early_body_->data() + early_offset_, buffer.size(), buffer.data());
+  early_offset_ += buffer.size();
+  done->set_value({});
+}
+
+void HttpConnection::read_early_body(std::unique_ptr<IncomingRequest> request) {
+  early_body_.emplace(body_left_, '\0');
+  auto pending = std::make_shared<std::unique_ptr<IncomingRequest>>(std::move(request));
+  read_into(std::span<char>(early_body_->data(), early_body_->size()),
+            [self = shared_from_this(), pending](Status read) {
+              self->early_status_ = std::move(read);
+              self->context_.queue->push(std::move(*pending));
+            });
+}
+
+void HttpConnection::read_into(std::span<char> target, BodyDone done) {
+  if (broken_ || target.size() > body_left_) {
+    done(fail(kShortBodyText));
+    return;
+  }
+  const std::size_t buffered = std::min(target.size(), buffer_.size());
+  asio::buffer_copy(asio::buffer(target.data(), buffered), buffer_.data());
   buffer_.consume(buffered);
   body_left_ -= buffered;
-  const auto rest = buffer.subspan(buffered);
+  const auto rest = target.subspan(buffered);
   if (rest.empty()) {
-    done->set_value({});
+    done({});
     return;
   }
   if (!expects_continue_) {
-    read_body_rest(rest, std::move(done));
+    read_from_socket(rest, std::move(done));
     return;
   }
   // The client waits for this go-ahead before it sends the body.
   expects_continue_ = false;
   stream_.expires_after(context_.options.io_timeout);
   asio::async_write(stream_, asio::buffer(kContinue),
-                    [self = shared_from_this(), rest, done](beast::error_code error, std::size_t) {
+                    [self = shared_from_this(), rest, done = std::move(done)](
+                        beast::error_code error, std::size_t) mutable {
                       if (error) {
                         self->broken_ = true;
-                        done->set_value(read_error(error));
+                        done(read_error(error));
                         return;
                       }
-                      self->read_body_rest(rest, done);
+                      self->read_from_socket(rest, std::move(done));
                     });
 }
 
-void HttpConnection::read_body_rest(std::span<char> rest, std::shared_ptr<BodyPromise> done) {
-  stream_.expires_after(context_.options.io_timeout);
+// The timeout cancels the read instead of closing the socket, so that the
+// client still gets the answer to its stalled request.
+void HttpConnection::read_from_socket(std::span<char> rest, BodyDone done) {
+  stream_.expires_never();
+  body_read_pending_ = true;
+  body_timed_out_ = false;
+  body_timer_.expires_after(context_.options.io_timeout);
+  body_timer_.async_wait([self = shared_from_this()](beast::error_code error) {
+    if (error || !self->body_read_pending_) return;
+    self->body_timed_out_ = true;
+    beast::error_code ignored;
+    self->stream_.socket().cancel(ignored);
+  });
   asio::async_read(stream_, asio::buffer(rest.data(), rest.size()),
-                   [self = shared_from_this(), done](beast::error_code error, std::size_t read) {
+                   [self = shared_from_this(), done = std::move(done)](beast::error_code error,
+                                                                       std::size_t read) {
+                     self->body_read_pending_ = false;
+                     self->body_timer_.cancel();
                      self->body_left_ -= read;
                      if (error) {
                        self->broken_ = true;
-                       done->set_value(read_error(error));
+                       done(read_error(self->body_timed_out_
+                                           ? beast::error_code(beast::error::timeout)
+                                           : error));
                        return;
                      }
-                     done->set_value({});
+                     done({});
                    });
 }
 

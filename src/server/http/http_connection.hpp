@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -60,11 +62,18 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
  private:
   using BodyPromise = std::promise<Status>;
+  using BodyDone = std::function<void(Status)>;
 
   void read_head();
   void on_head(boost::beast::error_code error);
   void start_body_read(std::span<char> buffer, std::shared_ptr<BodyPromise> done);
-  void read_body_rest(std::span<char> rest, std::shared_ptr<BodyPromise> done);
+  // Reads the whole declared body, then hands the request to the consumer
+  // with the body or the read's error.
+  void read_early_body(std::unique_ptr<IncomingRequest> request);
+  // Fills `target` with the next body bytes: those already buffered, then,
+  // after the go-ahead a client expecting 100 Continue waits for, the socket's.
+  void read_into(std::span<char> target, BodyDone done);
+  void read_from_socket(std::span<char> rest, BodyDone done);
   void write_response(std::uint16_t status,
                       const std::vector<std::pair<std::string, std::string>>& headers,
                       std::string body);
@@ -77,6 +86,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   ConnectionContext context_;
   boost::beast::tcp_stream stream_;
+  boost::asio::steady_timer body_timer_;
   boost::beast::flat_buffer buffer_;
   std::optional<RequestHeadParser> parser_;
   std::optional<boost::beast::http::response<boost::beast::http::string_body>> response_;
@@ -91,7 +101,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   bool head_request_ = false;
   bool expects_continue_ = false;
   bool broken_ = false;
+  bool body_read_pending_ = false;
+  bool body_timed_out_ = false;
   unsigned version_ = 11;
+  // The body read before the request was handed over, how much of it the
+  // consumer has taken, and the read's result.
+  std::optional<std::string> early_body_;
+  std::size_t early_offset_ = 0;
+  Status early_status_;
 };
 
 }  // namespace server

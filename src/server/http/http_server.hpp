@@ -1,8 +1,9 @@
 #pragma once
 // The embedded HTTP server of the local service. It listens on 127.0.0.1 only,
-// accepts and parses request heads on a thread of its own, and hands the parsed
-// requests, in the order their heads arrived, to one consumer that answers them
-// one at a time. A request body is read only when the consumer asks for it.
+// accepts and parses requests on a thread of its own, and hands them, in the
+// order they arrived, to a consumer. A small declared body is read before its
+// request is handed over, so that a client slow to send it holds up no one; a
+// larger one is read only when the consumer asks for it.
 
 #include <chrono>
 #include <cstddef>
@@ -22,8 +23,11 @@ namespace server {
 
 struct HttpServerOptions {
   // Longest wait for one read from a client (a request head or a body) and for
-  // one write, so that a stalled client cannot hold the consumer for long.
+  // one write, so that a stalled client cannot hold a connection for long.
   std::chrono::milliseconds io_timeout{5000};
+  // A declared body up to this size is read before the request is handed
+  // over (the local service reads no larger body).
+  std::uint64_t max_early_body = 16384;
   // Connections served at once; further ones are closed until one ends.
   std::size_t max_connections = 64;
   // Longest request head (request line and headers) accepted.
@@ -52,7 +56,8 @@ class IncomingRequest final : public Request {
   std::span<const RequestHeader> headers() const override { return headers_; }
   std::optional<std::uint64_t> body_length() const override { return declared_length_; }
   // More than the declared length remaining is refused. A client that goes
-  // away or stalls past the timeout fails the read with that error's text.
+  // away or stalls past the timeout fails the read with that error's text;
+  // the connection then stays open for the answer.
   Status read_body(std::span<char> buffer) override;
 
   // Sends the answer with exactly these headers in this order (the server adds

@@ -32,6 +32,9 @@ class Request {
   // the reader's own error (a body that ends early is a failure).
   virtual Status read_body(std::span<char> buffer) = 0;
 
+  // The target up to, not including, the first "?"; the query is never used.
+  std::string_view path() const { return target().substr(0, target().find('?')); }
+
   // The value of the first header whose name equals `name` ignoring ASCII
   // letter case; later headers of that name are ignored.
   std::optional<std::string_view> header(std::string_view name) const;

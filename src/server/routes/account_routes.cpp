@@ -109,14 +109,14 @@ std::optional<ServerResponse> route_site_account(const std::shared_ptr<AppState>
       std::ranges::find(kSitePassThroughPaths, path) != kSitePassThroughPaths.end()) {
     return pass_through(state, request, path, token);
   }
-  if (request.method() == "GET" && path == "/api/session") return site_session(*state, token);
+  if (request.method() == "GET" && path == kSessionPath) return site_session(*state, token);
   return std::nullopt;
 }
 
 std::optional<ServerResponse> route_local_account(const std::shared_ptr<AppState>& state,
                                                   Request& request, std::string_view path,
                                                   std::string_view token) {
-  if (request.method() == "GET" && path == "/api/session") return local_session(*state, token);
+  if (request.method() == "GET" && path == kSessionPath) return local_session(*state, token);
   if (request.method() != "POST") return std::nullopt;
   if (path == "/api/login") return local_sign_in(state, request, /*register_account=*/false);
   if (path == "/api/register") return local_sign_in(state, request, /*register_account=*/true);

@@ -15,6 +15,9 @@
 
 namespace server {
 
+// The session query; with a site, the site answers it.
+inline constexpr std::string_view kSessionPath = "/api/session";
+
 // The reply of an account route, or none when `method` and `path` name none.
 std::optional<ServerResponse> route_account_request(const std::shared_ptr<AppState>& state,
                                                     Request& request, std::string_view path,

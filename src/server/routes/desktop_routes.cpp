@@ -1,5 +1,6 @@
 #include "server/routes/desktop_routes.hpp"
 
+#include <algorithm>
 #include <functional>
 
 #include "cloud/site_calls.hpp"
@@ -35,12 +36,14 @@ Status with_body(Request& request, Start&& start) {
   return std::forward<Start>(start)(*body);
 }
 
-// Every desktop route: its method, its path and what answers it.
+// Every desktop route: its method, its path, what answers it and whether a
+// GET waits on the site for its answer.
 struct DesktopRoute {
   std::string_view method;
   std::string_view path;
   ServerResponse (*answer)(const std::shared_ptr<AppState>& state, Request& request,
                            std::string_view token);
+  bool asks_site = false;
 };
 
 ServerResponse catalog_action(const std::shared_ptr<AppState>& state, Request& request,
@@ -128,10 +131,10 @@ ServerResponse get_maps_route(const std::shared_ptr<AppState>& state, Request&, 
 
 constexpr DesktopRoute kDesktopRoutes[] = {
     {"GET", "/api/desktop/status", status_route},
-    {"GET", "/api/desktop/catalog", catalog_route_get},
-    {"GET", "/api/desktop/profile", profile_route},
-    {"GET", "/api/desktop/profile/skin", texture_route<false>},
-    {"GET", "/api/desktop/profile/cape", texture_route<true>},
+    {"GET", "/api/desktop/catalog", catalog_route_get, true},
+    {"GET", "/api/desktop/profile", profile_route, true},
+    {"GET", "/api/desktop/profile/skin", texture_route<false>, true},
+    {"GET", "/api/desktop/profile/cape", texture_route<true>, true},
     {"GET", "/api/desktop/maps", get_maps_route},
     {"POST", "/api/desktop/settings", settings_route},
     {"POST", "/api/desktop/maps", save_maps_route},
@@ -148,6 +151,12 @@ constexpr DesktopRoute kDesktopRoutes[] = {
 }  // namespace
 
 std::string default_map_id() { return kDefaultMapId; }
+
+bool desktop_get_asks_site(std::string_view path) {
+  return std::ranges::any_of(kDesktopRoutes, [path](const DesktopRoute& route) {
+    return route.method == "GET" && route.path == path && route.asks_site;
+  });
+}
 
 ServerResponse route_desktop_request(const std::shared_ptr<AppState>& state, Request& request,
                                      std::string_view path, std::string_view token) {

@@ -17,6 +17,10 @@ namespace server {
 // The identifier of the site's default map, played in the managed layout.
 std::string default_map_id();
 
+// Whether the GET route of `path` waits on the site for its answer (the
+// catalog, the profile and its textures).
+bool desktop_get_asks_site(std::string_view path);
+
 // Called after the desktop token was checked; 404 for a method or path it
 // does not know.
 ServerResponse route_desktop_request(const std::shared_ptr<AppState>& state, Request& request,

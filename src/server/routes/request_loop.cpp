@@ -1,7 +1,10 @@
 #include "server/routes/request_loop.hpp"
 
+#include "server/routes/account_routes.hpp"
+#include "server/routes/desktop_routes.hpp"
 #include "server/routes/reply_headers.hpp"
 #include "server/routes/router.hpp"
+#include "server/routes/work_lane.hpp"
 
 namespace server {
 
@@ -19,9 +22,42 @@ ServerResponse route_guarded(const std::shared_ptr<AppState>& state, Request& re
 
 }  // namespace
 
-void serve_requests(const std::shared_ptr<AppState>& state, HttpServer& server) {
-  while (auto request = server.receive()) {
-    send_reply(**request, route_guarded(state, **request));
+RequestLane lane_of(const AppState& state, const Request& request) {
+  if (request.method() == "POST") return RequestLane::ordered;
+  if (request.method() != "GET") return RequestLane::local;
+  const std::string_view path = request.path();
+  if (desktop_get_asks_site(path) || (state.site && path == kSessionPath)) {
+    return RequestLane::site;
+  }
+  return RequestLane::local;
+}
+
+void serve_requests(const std::shared_ptr<AppState>& state, HttpServer& server,
+                    const RequestLanesConfig& config) {
+  WorkLane ordered(1);
+  WorkLane site(config.site_workers);
+  while (auto received = server.receive()) {
+    const RequestLane chosen = lane_of(*state, **received);
+    auto answer = [state, request = std::move(*received)] {
+      send_reply(*request, route_guarded(state, *request));
+    };
+    WorkLane* lane = nullptr;
+    switch (chosen) {
+      case RequestLane::local:
+        break;
+      case RequestLane::site:
+        lane = &site;
+        break;
+      case RequestLane::ordered:
+        lane = &ordered;
+        break;
+    }
+    // Without the lane's threads the loop answers the request itself.
+    if (lane != nullptr && lane->running()) {
+      lane->post(std::move(answer));
+    } else {
+      answer();
+    }
   }
 }
 

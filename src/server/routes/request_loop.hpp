@@ -1,7 +1,13 @@
 #pragma once
-// The server thread: one request after another, each routed and answered
-// with the service's fixed headers.
+// The server thread: it receives one request after another and has each
+// routed and answered with the service's fixed headers. The requests that
+// only read local state (the status poll, the page files) it answers itself,
+// at once; those that wait on the site go to a few workers of their own, in
+// no particular order; every POST, which may change local state, goes in the
+// order received to one worker that answers them strictly one at a time.
+// Neither a stalled site nor a stalled client holds up the status poll.
 
+#include <cstddef>
 #include <memory>
 
 #include "server/http/http_server.hpp"
@@ -9,8 +15,20 @@
 
 namespace server {
 
-// Serves until the server can no longer deliver a request.
-void serve_requests(const std::shared_ptr<AppState>& state, HttpServer& server);
+enum class RequestLane { local, site, ordered };
+
+// The lane of a request, from its method and path alone.
+RequestLane lane_of(const AppState& state, const Request& request);
+
+struct RequestLanesConfig {
+  // Requests waiting on the site answered at once; more wait their turn.
+  std::size_t site_workers = 4;
+};
+
+// Serves until the server can no longer deliver a request; the requests
+// still waiting in a lane are then dropped, those that run are finished.
+void serve_requests(const std::shared_ptr<AppState>& state, HttpServer& server,
+                    const RequestLanesConfig& config = {});
 
 // The body of the server thread.
 void server_thread_main(HttpServer server, std::shared_ptr<AppState> state);

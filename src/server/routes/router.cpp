@@ -36,8 +36,7 @@ ServerResponse route_request(const std::shared_ptr<AppState>& state, Request& re
   const std::string_view host = origin.substr(kHttpScheme.size());
   if (request.header("Host") != host) return json_error(403, "Недопустимый адрес запроса.");
 
-  const std::string_view target = request.target();
-  const std::string_view path = target.substr(0, target.find('?'));
+  const std::string_view path = request.path();
 
   const bool is_get = request.method() == "GET";
   if (request.method() == "POST" && request.header("Origin") != origin) {

@@ -11,6 +11,7 @@ Status begin_operation(SharedActivity& activity, ActivityState state, std::strin
   return activity.with([&](Activity& record) -> Status {
     if (is_busy_state(record.state)) return fail(kBusyText);
     record = Activity{.state = state, .message = std::move(message)};
+    activity.changed(record);
     return {};
   });
 }
@@ -30,6 +31,7 @@ void set_activity(SharedActivity& activity, ActivityState state, std::string mes
     record.message = std::move(message);
     record.progress = progress;
     record.rate_time.reset();
+    activity.changed(record);
   });
 }
 
@@ -46,6 +48,7 @@ void set_activity_download(SharedActivity& activity, ActivityState state, std::s
     } else {
       record.rate_time.reset();
     }
+    activity.changed(record);
   });
 }
 

@@ -3,6 +3,7 @@
 // long operation, and the reports of the job that runs it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,13 @@ class SharedActivity {
   Activity snapshot() const { return record_.with(clone_activity); }
   const platform::Clock& clock() const { return clock_; }
 
+  // Sees every change, in order, under the lock (tests record a job's
+  // reports with it). It must not touch the record itself.
+  using Watcher = std::function<void(const Activity&)>;
+  void watch(Watcher watcher) {
+    record_.with([&](Activity&) { watcher_ = std::move(watcher); });
+  }
+
  private:
   // Only the setters below change the record.
   friend Status begin_operation(SharedActivity&, ActivityState, std::string);
@@ -34,8 +42,13 @@ class SharedActivity {
     return record_.with(std::forward<F>(change));
   }
 
+  void changed(const Activity& record) const {
+    if (watcher_) watcher_(record);
+  }
+
   const platform::Clock& clock_;
   platform::Guarded<Activity> record_;
+  Watcher watcher_;  // under the record's lock
 };
 
 inline constexpr const char* kBusyText =

@@ -6,6 +6,7 @@
 
 #include "pack/game_folder.hpp"
 #include "platform/digest.hpp"
+#include "platform/files.hpp"
 #include "storage/json_store.hpp"
 
 namespace server {
@@ -42,8 +43,11 @@ Result<StartedState> AppState::create(AppStateConfig config) {
   }
   const fs::path& data_dir = config.data_dir.path;
 
-  auto bound = HttpServer::bind(config.port);
+  auto bound = HttpServer::bind(config.port, config.http);
   if (!bound) return std::unexpected(server_start_error(bound.error()));
+  // With the port held no other launcher runs, so a temporary file of the
+  // store here was left by one that ended during a save.
+  platform::remove_leftover_temp_files(data_dir);
 
   auto state = std::make_shared<AppState>(*config.clock);
   state->origin = "http://" + bound->local_address();

@@ -33,6 +33,7 @@ inline constexpr std::uint16_t kLocalPort = 38876;
 struct AppStateConfig {
   DataFolder data_dir;
   std::uint16_t port = kLocalPort;  // 0 lets the system pick one (tests)
+  HttpServerOptions http;
   // The maker's site; the shipped start-up always has one. Without it the
   // account routes use the local account store.
   std::optional<cloud::SiteClient> site;

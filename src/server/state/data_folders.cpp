@@ -24,10 +24,14 @@ DataFolder default_data_dir(const platform::Environment& environment,
 }
 
 Status create_data_dir(const DataFolder& folder) {
-  std::error_code error;
+  const auto failed = [&](const std::error_code& error) {
+    return std::unexpected(AppError::system(error).context(
+        fmt::format("Не удалось создать папку данных {}", folder.path.string())));
+  };
   if (folder.private_in_temp) {
+    std::error_code error;
     fs::create_directories(folder.path.parent_path(), error);
-    if (error) return std::unexpected(AppError::system(error));
+    if (error) return failed(error);
     if (auto made = platform::create_private_folder(folder.path); !made) {
       return std::unexpected(
           AppError::system(made.error())
@@ -35,8 +39,9 @@ Status create_data_dir(const DataFolder& folder) {
     }
     return {};
   }
-  fs::create_directories(folder.path, error);
-  if (error) return std::unexpected(AppError::system(error));
+  if (auto made = platform::create_owner_only_folders(folder.path); !made) {
+    return failed(made.error());
+  }
   return {};
 }
 

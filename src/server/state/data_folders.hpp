@@ -27,8 +27,10 @@ DataFolder default_data_dir(
     const platform::Environment& environment = platform::process_environment(),
     const platform::Platform& system = platform::host());
 
-// Creates the data folder with its missing parents; one in the temporary
-// folder is made private and refused when it belongs to someone else.
+// Creates the data folder with its missing parents, each new one 0700, and
+// makes it 0700: it holds the accounts and the web view's profile. One in the
+// temporary folder is refused when it belongs to someone else or is a link.
+// A failure names the folder.
 Status create_data_dir(const DataFolder& folder);
 
 // The managed install folder, after moving an older folder of the previous

@@ -1,0 +1,62 @@
+// Drives the launcher page inside the real launcher, for the tests that run the
+// program itself: shows the sign-in gate, signs in with the fake site's
+// account, then shows each view in turn and leaves it alone for a while.
+//
+// Each step is announced to the fake site as a password-recovery request whose
+// e-mail names it, so the test sees when it happened: "view:sign-in" while the
+// gate shows, "token:" and the page's desktop token once signed in, then
+// "view:" and the name of each view as it is shown.
+//
+// The test puts `const DRIVE = { nickname, password, views, dwellMs };` in
+// front: `views` from "home", "maps", "settings" and "profile", each left
+// alone for `dwellMs` milliseconds (the gate too).
+(() => {
+  if (location.pathname !== "/launcher") return;
+  const byId = (id) => document.getElementById(id);
+  const until = (test) =>
+    new Promise((done) => {
+      const timer = setInterval(() => {
+        if (!test()) return;
+        clearInterval(timer);
+        done();
+      }, 100);
+    });
+  const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+  const announce = (step) =>
+    fetch("/api/password/forgot", {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ email: step }),
+    });
+  const typeInto = (id, value) => {
+    const field = byId(id);
+    field.value = value;
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+  };
+  const openView = {
+    home: () => document.querySelector('.nav-item[data-page="home"]').click(),
+    maps: () => document.querySelector('.nav-item[data-page="maps"]').click(),
+    settings: () => document.querySelector('.nav-item[data-page="settings"]').click(),
+    profile: () => byId("profile").click(),
+  };
+  const shellShown = () => !byId("launcher-shell").hidden;
+
+  (async () => {
+    await until(() => shellShown() || !byId("auth-submit").disabled);
+    if (!shellShown()) {
+      await announce("view:sign-in");
+      await sleep(DRIVE.dwellMs);
+      typeInto("nickname", DRIVE.nickname);
+      typeInto("password", DRIVE.password);
+      byId("auth-submit").click();
+      await until(shellShown);
+    }
+    await announce(`token:${location.hash.slice(1)}`);
+    for (const view of DRIVE.views) {
+      openView[view]();
+      await announce(`view:${view}`);
+      await sleep(DRIVE.dwellMs);
+    }
+    await announce("done");
+  })();
+})();
