@@ -30,6 +30,11 @@ class SkinLoadlist : public ::testing::Test {
 
   Status sync() { return cloud::sync_skin_loadlist(client, game.path()); }
   fs::path config() const { return cloud::skin_config_path(game.path()); }
+  // The `loadlist` of the configuration as the mod would read it (null when unreadable).
+  JsonValue loadlist_on_disk() const {
+    auto document = storage::parse_json(read_file(config()));
+    return document ? (*document)["loadlist"] : JsonValue();
+  }
 
   FakeSite fake;
   cloud::SiteClient client = fake.healthy_client();
@@ -144,11 +149,8 @@ TEST_F(SkinLoadlist, AnotherOriginReplacesTheSiteEntry) {
   EXPECT_NE(read_file(config()).find(cloud_test::kFallback + "/csl/"), std::string::npos);
 
   ASSERT_TRUE(sync());
-  auto document = storage::parse_json(read_file(config()));
-  ASSERT_TRUE(document);
-  EXPECT_EQ((*document)["loadlist"],
-            JsonValue::array({cloud::site_skin_api_source(cloud_test::kOrigin),
-                              {{"name", "Mojang"}, {"type", "MojangAPI"}}}));
+  EXPECT_EQ(loadlist_on_disk(), JsonValue::array({cloud::site_skin_api_source(cloud_test::kOrigin),
+                                                  {{"name", "Mojang"}, {"type", "MojangAPI"}}}));
 }
 
 TEST_F(SkinLoadlist, AnUnusableDocumentIsRefusedAndLeftByteForByte) {
@@ -175,11 +177,8 @@ TEST_F(SkinLoadlist, ARepeatedMemberCountsWithItsLastValue) {
   write_file(config(),
              R"({"loadlist": {}, "loadlist": [{"name": "Mojang", "type": "MojangAPI"}]})");
   ASSERT_TRUE(sync());
-  auto document = storage::parse_json(read_file(config()));
-  ASSERT_TRUE(document);
-  EXPECT_EQ((*document)["loadlist"],
-            JsonValue::array({cloud::site_skin_api_source(cloud_test::kOrigin),
-                              {{"name", "Mojang"}, {"type", "MojangAPI"}}}));
+  EXPECT_EQ(loadlist_on_disk(), JsonValue::array({cloud::site_skin_api_source(cloud_test::kOrigin),
+                                                  {{"name", "Mojang"}, {"type", "MojangAPI"}}}));
 }
 
 }  // namespace

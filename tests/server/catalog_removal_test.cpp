@@ -26,6 +26,16 @@ class CatalogRemoval : public ::testing::Test {
     ASSERT_TRUE(done) << done.error().whole();
   }
   Status remove() { return server::remove_catalog_build(fixture.state(), "forest"); }
+  // Both roads that would replace or drop the instance refuse with `text`.
+  void expect_removal_and_reinstall_refused(const std::string& text) {
+    auto removed = remove();
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error().whole(), text);
+    auto reinstalled =
+        server::install_catalog_build(fixture.shared(), "forest", ActivityState::installing, true);
+    ASSERT_FALSE(reinstalled);
+    EXPECT_EQ(reinstalled.error().whole(), text);
+  }
   fs::path instance() const { return fixture.instance("forest", sha); }
   fs::path saves() const { return instance() / "game" / "saves"; }
   fs::path saved() const { return fixture.saved_worlds("forest", sha); }
@@ -90,13 +100,7 @@ TEST_F(CatalogRemoval, AnInstanceFolderThatIsALinkRefusesRemovalAndReinstallWith
   fs::create_directory_symlink(real, instance());
   const std::string before = tree_snapshot(fixture.base());
   const std::string text = "Нельзя удалить сборку, если её папка является ссылкой.";
-  auto removed = remove();
-  ASSERT_FALSE(removed);
-  EXPECT_EQ(removed.error().whole(), text);
-  auto reinstalled =
-      server::install_catalog_build(fixture.shared(), "forest", ActivityState::installing, true);
-  ASSERT_FALSE(reinstalled);
-  EXPECT_EQ(reinstalled.error().whole(), text);
+  expect_removal_and_reinstall_refused(text);
   EXPECT_EQ(tree_snapshot(fixture.base()), before);
 }
 
@@ -104,13 +108,7 @@ TEST_F(CatalogRemoval, ASavedCopyBlocksReinstallAndRemovalWhileAnInstallWithoutF
   install_ok();
   write_file(saved() / "Old" / "level.dat", "older copy");
   const std::string text = "Для сборки уже есть сохранённая копия мира.";
-  auto removed = remove();
-  ASSERT_FALSE(removed);
-  EXPECT_EQ(removed.error().whole(), text);
-  auto reinstalled =
-      server::install_catalog_build(fixture.shared(), "forest", ActivityState::installing, true);
-  ASSERT_FALSE(reinstalled);
-  EXPECT_EQ(reinstalled.error().whole(), text);
+  expect_removal_and_reinstall_refused(text);
   EXPECT_EQ(test_support::list_names(saves()), std::vector<std::string>{"Shipped"});
 
   install_ok();
