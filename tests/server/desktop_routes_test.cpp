@@ -1,6 +1,6 @@
 // The desktop routes of a running service without a site: the status reply,
-// the settings change, the session step of the job routes, the play and
-// install starts, and the services that are not available yet.
+// the settings change, the session step of the job routes, and the play and
+// install starts.
 
 #include <gtest/gtest.h>
 
