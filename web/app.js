@@ -11,7 +11,8 @@
   const SELECTED_MAP_KEY = "torvish.selectedMap";
   const BUSY_STATES = new Set(["installing", "starting", "running"]);
   const WORKING_STATES = new Set(["installing", "starting"]);
-  const DEFAULT_MAP_ID = "orchid";
+  // The server fills in the default map when it serves the page.
+  const DEFAULT_MAP_ID = document.body.dataset.defaultMap;
   const LOST_CONNECTION = "Потеряна связь с лаунчером. Перезапустите лаунчер.";
   const INCOMPLETE_REPLY = "Сервер вернул неполный ответ.";
   const EMAIL_EXAMPLE = "nick@example.com";

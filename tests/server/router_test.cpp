@@ -218,6 +218,8 @@ TEST(Router, TheLauncherPageCarriesTheVersionAndNeverThePlaceholder) {
   ASSERT_EQ(response.status, 200);
   EXPECT_NE(response.body.find(platform::kLauncherVersion), std::string::npos);
   EXPECT_EQ(response.body.find("__TORVISH_VERSION__"), std::string::npos);
+  EXPECT_NE(response.body.find(R"(data-default-map="orchid")"), std::string::npos);
+  EXPECT_EQ(response.body.find("__TORVISH_DEFAULT_MAP__"), std::string::npos);
 }
 
 TEST(Router, TheSitePageIsTheSameForItsThreePaths) {

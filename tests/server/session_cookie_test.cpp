@@ -67,12 +67,17 @@ TEST(SessionCookie, OnlyTheSitesOwnTokenFormIsSentOn) {
   }
 }
 
-TEST(LauncherPage, EveryVersionPlaceholderIsFilledIn) {
-  EXPECT_EQ(server::fill_in_version("a__TORVISH_VERSION__b__TORVISH_VERSION__"),
-            "a" + std::string(platform::kLauncherVersion) + "b" +
-                std::string(platform::kLauncherVersion));
-  EXPECT_EQ(server::fill_in_version("__TORVISH_VERSION_"), "__TORVISH_VERSION_");
-  EXPECT_EQ(server::fill_in_version(""), "");
+TEST(LauncherPage, EveryPlaceholderIsFilledIn) {
+  const std::string version(platform::kLauncherVersion);
+  const std::pair<std::string, std::string> cases[] = {
+      {"a__TORVISH_VERSION__b__TORVISH_VERSION__", "a" + version + "b" + version},
+      {"<body data-default-map=\"__TORVISH_DEFAULT_MAP__\">v__TORVISH_VERSION__",
+       "<body data-default-map=\"orchid\">v" + version},
+      {"__TORVISH_VERSION_", "__TORVISH_VERSION_"},
+      {"__TORVISH_DEFAULT_MAP", "__TORVISH_DEFAULT_MAP"},
+      {"", ""},
+  };
+  for (const auto& [page, served] : cases) EXPECT_EQ(server::fill_in_page(page), served) << page;
 }
 
 TEST(DesktopToken, OnlyTheExactTokenMatches) {

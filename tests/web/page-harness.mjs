@@ -74,7 +74,11 @@ export function loadPage({
   storage = {},
   reducedMotion = true,
 } = {}) {
-  const html = readWeb(page === "launcher" ? "launcher.html" : "site.html");
+  // The default map filled in as the local service serves the page.
+  const html = readWeb(page === "launcher" ? "launcher.html" : "site.html").replaceAll(
+    "__TORVISH_DEFAULT_MAP__",
+    "orchid",
+  );
   const address =
     page === "launcher" ? `${ORIGIN}/launcher#${TOKEN}` : `${ORIGIN}${path ?? "/"}`;
   const virtualConsole = new VirtualConsole();
