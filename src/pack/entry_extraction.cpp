@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -99,7 +100,16 @@ void write_files(const platform::ZipArchive& archive, const std::vector<PlannedE
     if (taken >= files.size()) return;
     const std::size_t position = files[taken];
     if (position >= failure.limit()) return;
-    if (auto written = write_file_entry(archive, plan[position], game); !written) {
+    // A thread body must not let an exception (an allocation failing, say)
+    // end the launcher: it fails this entry like any other error.
+    Status written = [&]() -> Status {
+      try {
+        return write_file_entry(archive, plan[position], game);
+      } catch (const std::exception& error) {
+        return fail(error.what());
+      }
+    }();
+    if (!written) {
       failure.offer(position, std::move(written.error()));
       return;
     }

@@ -16,7 +16,4 @@ Status copy_file_into(const std::filesystem::path& source, TempFile& target);
 // The permission bits of a file, links followed.
 Result<unsigned> file_mode(const std::filesystem::path& path);
 
-// Makes a rename or a new entry in `folder` last through a power cut.
-Status flush_folder(const std::filesystem::path& folder);
-
 }  // namespace platform

@@ -34,11 +34,5 @@ Result<unsigned> file_mode(const std::filesystem::path& path) {
   return static_cast<unsigned>(info.st_mode & 07777);
 }
 
-Status flush_folder(const std::filesystem::path& folder) {
-  const Descriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (handle.get() < 0) return std::unexpected(AppError::from_errno(errno));
-  if (::fsync(handle.get()) != 0) return std::unexpected(AppError::from_errno(errno));
-  return {};
-}
 
 }  // namespace platform

@@ -43,6 +43,14 @@ Result<std::filesystem::path> running_launcher_path(const platform::ProcessWatch
 // number would otherwise make it overwrite an unrelated program.
 Status require_same_bytes(const std::filesystem::path& helper,
                           const std::filesystem::path& target) {
+  // Sizes first, so an unrelated program of any size is never read whole.
+  std::error_code own_size_error;
+  std::error_code target_size_error;
+  const auto own_size = std::filesystem::file_size(helper, own_size_error);
+  const auto target_size = std::filesystem::file_size(target, target_size_error);
+  if (!own_size_error && !target_size_error && own_size != target_size) {
+    return fail(std::string(text::kTargetDiffers));
+  }
   const std::string own = TRY(platform::system_result(platform::read_whole_file(helper)));
   const std::string running = TRY(platform::system_result(platform::read_whole_file(target)));
   if (own != running) return fail(std::string(text::kTargetDiffers));

@@ -2,6 +2,7 @@
 
 #include "platform/file_copy.hpp"
 #include "platform/process.hpp"
+#include "platform/temp_folder.hpp"
 #include "update/release_file.hpp"
 #include "update/update_texts.hpp"
 
@@ -21,7 +22,7 @@ Status install_launcher_file(const std::filesystem::path& source,
   TRY(copy.commit(target));
   // The file is in place already; a folder that cannot be flushed only
   // leaves the rename to the system's own write-back.
-  (void)platform::flush_folder(folder);
+  (void)platform::sync_folder(folder);
   return {};
 }
 

@@ -1,4 +1,5 @@
 #include "platform/file_copy.hpp"
+#include "platform/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -36,8 +37,8 @@ TEST(FileCopy, ACopyTakesTheModeItIsGivenWhateverTheUmask) {
     EXPECT_EQ(test_support::read_file(dir / "target"), content);
   }
   ::umask(old_mask);
-  EXPECT_TRUE(platform::flush_folder(dir.path()));
-  EXPECT_FALSE(platform::flush_folder(dir / "missing"));
+  EXPECT_TRUE(platform::sync_folder(dir.path()));
+  EXPECT_FALSE(platform::sync_folder(dir / "missing"));
   auto copy = platform::TempFile::create_in(dir.path());
   ASSERT_TRUE(copy);
   EXPECT_FALSE(platform::copy_file_into(dir / "missing", *copy));

@@ -92,7 +92,9 @@ Status swap_in(const Install& install, const fs::path& fresh, platform::TempFold
     return std::unexpected(std::move(error).context(texts::kPlaceFailed));
   }
   // The replaced build would go with the staging folder: it stays, and the
-  // player is told where.
+  // player is told where. The unplaced new copy is only a second copy of the
+  // archive's contents, so it goes.
+  (void)install.files.remove_tree(fresh);
   const fs::path kept = staging.keep() / "previous";
   return std::unexpected(std::move(error).context(fmt::format(
       "{} {}", texts::kPlaceFailed, fmt::format(texts::kPreviousKeptAt, kept.string()))));
@@ -105,7 +107,8 @@ Result<std::string> install_fresh(const Install& install, const CatalogBuildCont
     report_map_download(install.state.activity, install.stage, progress);
   };
   const fs::path archive = TRY(cloud::download_published_archive(
-      *install.state.site, install.published, install.paths.map_folder, report));
+      *install.state.site, install.published, install.paths.map_folder, report,
+      install.state.activity.clock()));
   auto staging = platform::TempFolder::create_in(install.paths.map_folder, ".setup-");
   if (!staging) return std::unexpected(AppError::system(staging.error()));
 

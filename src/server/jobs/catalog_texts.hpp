@@ -2,6 +2,8 @@
 // What the player reads about catalog maps: the refusals and failures of
 // their install, preparation, worlds and removal, and the jobs' final words.
 
+#include "pack/unpack_texts.hpp"
+
 namespace server::catalog_texts {
 
 // Install.
@@ -38,7 +40,7 @@ inline constexpr char kFilesDeleteFailed[] = "Не удалось удалить
 // Jobs.
 inline constexpr char kBadMapId[] = "Некорректный идентификатор карты.";
 inline constexpr char kChecking[] = "Проверяем сборку";
-inline constexpr char kInstalled[] = "Сборка установлена";
+inline constexpr const char* kInstalled = pack::kBuildInstalledText;
 inline constexpr char kUpdated[] = "Сборка обновлена. Старый мир сохранён.";
 inline constexpr char kReinstalled[] = "Сборка переустановлена";
 inline constexpr char kRemoved[] = "Сборка удалена. Миры сохранены.";

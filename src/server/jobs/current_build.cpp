@@ -6,6 +6,7 @@
 #include "pack/unpack_texts.hpp"
 #include "platform/system.hpp"
 #include "server/jobs/activity_reporter.hpp"
+#include "server/jobs/catalog_texts.hpp"
 #include "server/jobs/play_services.hpp"
 #include "server/jobs/progress_reports.hpp"
 #include "server/state/instance_folders.hpp"
@@ -83,10 +84,10 @@ Status start_build_job(const std::shared_ptr<AppState>& state, bool automatic,
   if (!state->managed_dir && platform::is_regular_file_not_link(archive)) {
     local_archive = archive;
   } else if (!state->site) {
-    return fail(kBuildSiteUnavailableText);
+    return fail(catalog_texts::kNoSite);
   }
   return start_job(
-      state, ActivityState::installing, kCheckingBuildText,
+      state, ActivityState::installing, catalog_texts::kChecking,
       [state, local_archive, automatic] { run_install_job(state, local_archive, automatic); },
       start_thread);
 }

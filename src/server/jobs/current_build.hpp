@@ -14,8 +14,6 @@
 
 namespace server {
 
-inline constexpr char kBuildSiteUnavailableText[] = "Сайт со сборками недоступен.";
-inline constexpr char kCheckingBuildText[] = "Проверяем сборку";
 inline constexpr char kBuildNotPublishedText[] = "Сборка пока не опубликована.";
 
 // With a local archive: that archive, imported whatever the active build is.

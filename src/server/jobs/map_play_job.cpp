@@ -6,6 +6,7 @@
 #include "server/jobs/launch/launch_sequence.hpp"
 #include "server/jobs/map_choices.hpp"
 #include "server/jobs/play_services.hpp"
+#include "server/state/instance_folders.hpp"
 #include "user_maps/map_library.hpp"
 #include "user_maps/map_listing.hpp"
 
@@ -20,7 +21,7 @@ std::optional<user_maps::MapEntry> find_map_by_id(std::vector<user_maps::MapEntr
 
 std::filesystem::path map_library_root(const AppState& state, const user_maps::MapEntry& entry) {
   if (user_maps::map_copy_present(state.data_dir, entry)) return state.data_dir;
-  return state.managed_dir.value_or(state.data_dir);
+  return base_dir(state);
 }
 
 void run_map_play_job(MapPlayRequest request, const LaunchServices& services) {

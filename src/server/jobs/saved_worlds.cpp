@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
 #include "server/jobs/catalog_paths.hpp"
 #include "server/jobs/catalog_texts.hpp"
@@ -14,11 +15,6 @@ namespace fs = std::filesystem;
 namespace texts = catalog_texts;
 
 namespace {
-
-bool is_folder(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(path, error);
-}
 
 Result<fs::path> resolved_path(const fs::path& path) {
   auto resolved = platform::canonical_path(path);
@@ -56,7 +52,7 @@ Status stash_build_worlds(const platform::FileOperations& files, const fs::path&
 
 Status restore_build_worlds(const platform::FileOperations& files, const fs::path& instance,
                             const fs::path& saved_worlds) {
-  if (!is_folder(saved_worlds)) return {};
+  if (!platform::is_directory_following_links(saved_worlds)) return {};
   auto restore = platform::TempFolder::create_in(instance, ".tmp");
   if (!restore) return std::unexpected(AppError::system(restore.error()));
   const fs::path saves = saves_of(instance);

@@ -46,9 +46,4 @@ void run_launch_sequence(LaunchInput input, const LaunchServices& services) {
   run.game.reset();
 }
 
-void run_launch_sequence(LaunchInput input) {
-  const LaunchServices services = real_launch_services(*input.state);
-  run_launch_sequence(std::move(input), services);
-}
-
 }  // namespace server

@@ -11,8 +11,6 @@
 namespace server {
 
 void run_launch_sequence(LaunchInput input, const LaunchServices& services);
-// The same with the real services of the input's state.
-void run_launch_sequence(LaunchInput input);
 
 // The ending of a job that fails before its game started: "error", the whole
 // error chain, progress 0.
