@@ -37,7 +37,12 @@ void remove_unfinished_copies(const fs::path& library, const platform::FileOpera
   if (!reader) return;
   std::vector<std::string> unfinished;
   for (auto next = reader->next(); next && *next; next = reader->next()) {
-    if ((*next)->name.starts_with(kCopyingPrefix)) unfinished.push_back((*next)->name);
+    // Exactly the temporary form: the prefix and six characters, a folder.
+    const std::string& name = (*next)->name;
+    if ((*next)->kind == platform::EntryKind::folder && name.starts_with(kCopyingPrefix) &&
+        name.size() == std::string_view(kCopyingPrefix).size() + 6) {
+      unfinished.push_back(name);
+    }
   }
   for (const auto& name : unfinished) (void)files.remove_tree(library / name);
 }
