@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/folder_entries.hpp"
 #include "platform/system.hpp"
 #include "platform/utf8_text.hpp"
 #include "storage/ascii_case.hpp"
@@ -28,13 +29,16 @@ bool is_skin_loader_jar(const FolderEntry& entry) {
 
 std::optional<fs::directory_entry> first_folder_entry(
     const fs::path& folder, const std::function<bool(const FolderEntry&)>& test) {
-  std::error_code error;
-  fs::directory_iterator entries(folder, error);
-  if (error) return std::nullopt;
-  for (; entries != fs::directory_iterator(); entries.increment(error)) {
-    if (test(*entries)) return *entries;
+  auto names = platform::folder_entry_names(folder);
+  if (!names) return std::nullopt;
+  for (const platform::FolderEntryName& name : *names) {
+    // An entry that cannot be read is skipped; the listing goes on after it.
+    if (!name) continue;
+    std::error_code error;
+    fs::directory_entry entry(folder / *name, error);
+    if (error) continue;
+    if (test(entry)) return entry;
   }
-  // A step that fails ends the listing: the entry it could not read is skipped.
   return std::nullopt;
 }
 

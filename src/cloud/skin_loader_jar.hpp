@@ -24,7 +24,7 @@ bool is_skin_loader_jar(const FolderEntry& entry);
 
 // The first entry of the folder's listing, in listing order, that passes the
 // test. A folder that cannot be listed has none; an entry that cannot be read
-// is skipped, and the listing cannot go on past it.
+// is skipped and the listing goes on after it.
 std::optional<std::filesystem::directory_entry> first_folder_entry(
     const std::filesystem::path& folder, const std::function<bool(const FolderEntry&)>& test);
 

@@ -56,8 +56,9 @@ TrustStore::TrustStore(std::unique_ptr<Certificates> certificates)
 TrustStore::~TrustStore() = default;
 
 void TrustStore::install(void* ssl_context) const {
-  // The context takes a reference of its own; the store is never changed
-  // after loading, so contexts on many threads may share it.
+  // The context takes a reference of its own. OpenSSL locks the store when a
+  // CA folder lookup adds a certificate to it, so contexts on many threads
+  // may share it.
   SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context), certificates_->store);
 }
 
@@ -88,6 +89,11 @@ Result<std::shared_ptr<const TrustStore>> load(const TrustFiles& files) {
   }
   if (!files.folder.empty() && X509_STORE_load_path(store, files.folder.c_str()) != 1) {
     return std::unexpected(load_error(files.folder));
+  }
+  // A libcurl built without a bundle or folder of its own names neither:
+  // OpenSSL's own default places stand in for them, or nothing would verify.
+  if (files.bundle.empty() && files.folder.empty() && X509_STORE_set_default_paths(store) != 1) {
+    return fail("cannot load the system's CA certificates");
   }
   // As libcurl sets up its own stores: a trusted intermediate certificate
   // may end a chain.
