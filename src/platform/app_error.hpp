@@ -31,9 +31,24 @@ class AppError {
   std::vector<std::string> chain_;  // never empty
 };
 
+// A value or the error that kept it from being made. Dropping one unread draws
+// a warning: a failure is passed on, handled, or ignored visibly.
 template <class T>
-using Result = std::expected<T, AppError>;
-using Status = std::expected<void, AppError>;
+class [[nodiscard]] Result : public std::expected<T, AppError> {
+ public:
+  using std::expected<T, AppError>::expected;
+  Result(const std::expected<T, AppError>& other) : std::expected<T, AppError>(other) {}
+  Result(std::expected<T, AppError>&& other) : std::expected<T, AppError>(std::move(other)) {}
+
+  // Replacing a value by an error also works for values that cannot be
+  // assigned (a running child process, say).
+  template <class G>
+  Result& operator=(std::unexpected<G>&& error) {
+    std::expected<T, AppError>::operator=(std::move(error));
+    return *this;
+  }
+};
+using Status = Result<void>;
 
 inline std::unexpected<AppError> fail(std::string text) {
   return std::unexpected(AppError::message(std::move(text)));
