@@ -77,9 +77,7 @@ Status verify_jobs_worker(VerifyPhase& phase, std::atomic<std::size_t>& next, st
   for (std::size_t index; (index = next.fetch_add(1)) < count;) {
     const DownloadJob& job = phase.jobs[index];
     if (!has_valid_data(job.download)) return fail("Недопустимые данные загрузки Minecraft.");
-    auto matches = verify_file(job.path, job.download);
-    if (!matches) return std::unexpected(matches.error());
-    if (!*matches) {
+    if (!TRY(verify_file(job.path, job.download))) {
       std::lock_guard lock(phase.mutex);
       phase.to_fetch.push_back(job);
     }
@@ -96,11 +94,8 @@ Status download_jobs_worker(DownloadPhase& phase, std::atomic<std::size_t>& next
                             std::size_t count) {
   for (std::size_t index; (index = next.fetch_add(1)) < count;) {
     const DownloadJob& job = phase.jobs[index];
-    if (auto done = download_one_job(job, phase); !done) {
-      return std::unexpected(
-          std::move(done.error())
-              .context(fmt::format("Не удалось подготовить {}", job.path.string())));
-    }
+    TRY_CONTEXT(fmt::format("Не удалось подготовить {}", job.path.string()),
+                download_one_job(job, phase));
   }
   return {};
 }
@@ -111,13 +106,9 @@ Status download_all(const HttpClient& client, const std::vector<DownloadJob>& jo
                     ProgressReporter& reporter, std::string_view status_text,
                     const PreparationConfig& config) {
   VerifyPhase verify{.jobs = jobs, .mutex = {}, .to_fetch = {}};
-  if (auto verified = run_on_workers(jobs.size(), config.max_workers,
-                                     [&](std::size_t, auto& next, auto count) {
-                                       return verify_jobs_worker(verify, next, count);
-                                     });
-      !verified) {
-    return verified;
-  }
+  TRY(run_on_workers(jobs.size(), config.max_workers, [&](std::size_t, auto& next, auto count) {
+    return verify_jobs_worker(verify, next, count);
+  }));
 
   DownloadPhase download(client, verify.to_fetch, reporter, status_text, config);
   for (const auto& job : verify.to_fetch) download.total += job.download.size;
@@ -126,13 +117,10 @@ Status download_all(const HttpClient& client, const std::vector<DownloadJob>& jo
 
   const auto started = config.clock->monotonic_now();
   download.last_report = started;
-  if (auto fetched = run_on_workers(verify.to_fetch.size(), config.max_workers,
-                                    [&](std::size_t, auto& next, auto count) {
-                                      return download_jobs_worker(download, next, count);
-                                    });
-      !fetched) {
-    return fetched;
-  }
+  TRY(run_on_workers(verify.to_fetch.size(), config.max_workers,
+                     [&](std::size_t, auto& next, auto count) {
+                       return download_jobs_worker(download, next, count);
+                     }));
 
   if (reports) {
     const double elapsed = std::max(Seconds(config.clock->monotonic_now() - started).count(), 0.0);

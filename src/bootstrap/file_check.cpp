@@ -5,10 +5,9 @@
 namespace bootstrap {
 
 Result<bool> verify_file(const std::filesystem::path& path, const Download& download) {
-  auto found = platform::digest_file(path, platform::DigestKind::sha1, download.size);
-  if (!found) return std::unexpected(found.error());
-  if (!found->has_value()) return false;
-  const platform::FileDigest& digest = **found;
+  const auto found = TRY(platform::digest_file(path, platform::DigestKind::sha1, download.size));
+  if (!found) return false;
+  const platform::FileDigest& digest = *found;
   return digest.length == download.size && digest.hex == download.sha1;
 }
 

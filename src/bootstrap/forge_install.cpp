@@ -30,10 +30,10 @@ bool is_forge_version(std::string_view version) {
 // The SHA-1 the Maven publishes beside the installer.
 Result<std::string> published_checksum(const cloud::HttpClient& client,
                                        const std::string& installer_url) {
-  auto body = fetch_checked(client, installer_url + ".sha1", kMaxForgeChecksumBytes);
-  if (!body) return std::unexpected(body.error());
-  if (auto text = platform::require_utf8(*body); !text) return std::unexpected(text.error());
-  const std::string_view checksum = storage::trim_white_space(*body);
+  const std::string body =
+      TRY(fetch_checked(client, installer_url + ".sha1", kMaxForgeChecksumBytes));
+  TRY(platform::require_utf8(body));
+  const std::string_view checksum = storage::trim_white_space(body);
   if (!platform::is_lowercase_hex(checksum, 40)) {
     return fail("Forge не предоставил контрольную сумму установщика.");
   }
@@ -44,16 +44,15 @@ Result<std::string> published_checksum(const cloud::HttpClient& client,
 // matches; otherwise it is fetched again and replaced.
 Status ensure_installer_jar(const cloud::HttpClient& client, const std::string& installer_url,
                             const fs::path& jar, const std::string& checksum) {
-  auto cached = platform::digest_file(jar, platform::DigestKind::sha1, kMaxForgeInstallerBytes);
-  if (!cached) return std::unexpected(cached.error());
-  if (*cached && (*cached)->hex == checksum) return {};
+  const auto cached =
+      TRY(platform::digest_file(jar, platform::DigestKind::sha1, kMaxForgeInstallerBytes));
+  if (cached && cached->hex == checksum) return {};
 
-  auto bytes = fetch_checked(client, installer_url, kMaxForgeInstallerBytes);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (platform::hex_digest(platform::DigestKind::sha1, *bytes) != checksum) {
+  const std::string bytes = TRY(fetch_checked(client, installer_url, kMaxForgeInstallerBytes));
+  if (platform::hex_digest(platform::DigestKind::sha1, bytes) != checksum) {
     return fail("Установщик Forge не прошёл проверку.");
   }
-  return storage::save_file_atomically(jar, *bytes);
+  return storage::save_file_atomically(jar, bytes);
 }
 
 // The installer refuses a Minecraft folder without this file; one that stands
@@ -93,15 +92,10 @@ Result<std::string> install_forge(const cloud::HttpClient& client, const fs::pat
   const std::string installer_url =
       fmt::format("{}/net/minecraftforge/forge/{}/forge-{}-installer.jar", config.maven_origin,
                   maven_version, maven_version);
-  auto checksum = published_checksum(client, installer_url);
-  if (!checksum) return std::unexpected(checksum.error());
+  const std::string checksum = TRY(published_checksum(client, installer_url));
   const fs::path jar = installers / fmt::format("forge-{}-installer.jar", maven_version);
-  if (auto ready = ensure_installer_jar(client, installer_url, jar, *checksum); !ready) {
-    return std::unexpected(ready.error());
-  }
-  if (auto ready = ensure_launcher_profiles(minecraft); !ready) {
-    return std::unexpected(ready.error());
-  }
+  TRY(ensure_installer_jar(client, installer_url, jar, checksum));
+  TRY(ensure_launcher_profiles(minecraft));
 
   const ForgeRun run = {
       .java = game::java_home_path(minecraft, java_component, system) / "bin" / system.console_java_file,
@@ -109,15 +103,10 @@ Result<std::string> install_forge(const cloud::HttpClient& client, const fs::pat
       .minecraft = minecraft,
       .log = installers / fmt::format("forge-{}.log", maven_version),
   };
-  if (auto ran = run_forge_installer(run, config.times); !ran) {
-    return std::unexpected(ran.error());
-  }
-  if (auto chain = game::load_version_chain(minecraft, profile_id); !chain) {
-    return std::unexpected(std::move(chain.error()).context("Forge не создал профиль Minecraft."));
-  }
-  if (auto marked = storage::save_file_atomically(marker, "ok"); !marked) {
-    return std::unexpected(marked.error());
-  }
+  TRY(run_forge_installer(run, config.times));
+  TRY_CONTEXT("Forge не создал профиль Minecraft.",
+              game::load_version_chain(minecraft, profile_id));
+  TRY(storage::save_file_atomically(marker, "ok"));
   return profile_id;
 }
 

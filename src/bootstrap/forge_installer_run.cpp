@@ -20,30 +20,24 @@ Result<platform::ChildProcess> start_installer(const ForgeRun& run) {
       .working_folder = run.installer_jar.parent_path(),
       .output = &*log,
   });
-  if (!child) {
-    return std::unexpected(
-        std::move(child.error()).context("Не удалось запустить установщик Forge."));
-  }
-  return child;
+  return with_context(std::move(child), "Не удалось запустить установщик Forge.");
 }
 
 }  // namespace
 
 Status run_forge_installer(const ForgeRun& run, const ForgeRunTimes& times) {
-  auto child = start_installer(run);
-  if (!child) return std::unexpected(child.error());
+  platform::ChildProcess child = TRY(start_installer(run));
   const auto deadline = times.clock->monotonic_now() + times.deadline;
   for (;;) {
-    auto ended = child->try_wait();
-    if (!ended) return std::unexpected(ended.error());
-    if (*ended) {
-      if ((*ended)->success()) return {};
+    const auto ended = TRY(child.try_wait());
+    if (ended) {
+      if (ended->success()) return {};
       return fail("Установщик Forge завершился с ошибкой. Журнал в папке minecraft/installers.");
     }
     if (times.clock->monotonic_now() >= deadline) {
       // The installer is given up on whatever killing or reaping it reports.
-      (void)child->kill();
-      (void)child->wait();
+      (void)child.kill();
+      (void)child.wait();
       return fail("Установка Forge не завершилась вовремя.");
     }
     std::this_thread::sleep_for(times.poll_interval);

@@ -39,21 +39,17 @@ Result<JsonValue> load_manifest(const HttpClient& client, const fs::path& cached
   if (platform::is_regular_file_following_links(cached)) return read_json_file(cached);
 
   const std::string index_url = fmt::format("https://{}{}", kMetadataHost, kJavaRuntimeIndexPath);
-  auto index_bytes = fetch_checked(client, index_url, kJavaRuntimeIndexCap);
-  if (!index_bytes) return std::unexpected(index_bytes.error());
-  auto index = storage::parse_json(*index_bytes);
-  if (!index) return std::unexpected(index.error());
+  const std::string index_bytes = TRY(fetch_checked(client, index_url, kJavaRuntimeIndexCap));
+  const JsonValue index = TRY(storage::parse_json(index_bytes));
 
   const JsonValue& releases =
-      member(member(*index, config.platform.java_runtime_platform), std::string(component));
+      member(member(index, config.platform.java_runtime_platform), std::string(component));
   if (!releases.is_array() || releases.empty()) {
     return fail(fmt::format("Mojang не публикует Java {} для этой версии {}.", component,
                             config.platform.os_display_name));
   }
   Download manifest{};
-  if (auto read = storage::read_value(member(releases.front(), "manifest"), manifest); !read) {
-    return std::unexpected(read.error());
-  }
+  TRY(storage::read_value(member(releases.front(), "manifest"), manifest));
   return load_or_download_json(client, cached, manifest);
 }
 
@@ -107,15 +103,11 @@ Result<RuntimeLayout> lay_out_runtime(const JsonValue& files, const fs::path& ja
     const bool is_link = type == "link" && platform.java_runtime_links;
     if (type != "file" && type != "directory" && !is_link) return unsupported();
 
-    auto relative = join_relative_path(path);
-    if (!relative) return std::unexpected(relative.error());
-    const fs::path target = java_home / *relative;
+    const fs::path target = java_home / TRY(join_relative_path(path));
 
     if (type == "file") {
       Download raw{};
-      if (auto read = storage::read_value(member(member(entry, "downloads"), "raw"), raw); !read) {
-        return std::unexpected(read.error());
-      }
+      TRY(storage::read_value(member(member(entry, "downloads"), "raw"), raw));
       layout.jobs.push_back({target, std::move(raw)});
       if (member(entry, "executable") == true) layout.executables.push_back(target);
     } else if (type == "directory") {
@@ -126,9 +118,7 @@ Result<RuntimeLayout> lay_out_runtime(const JsonValue& files, const fs::path& ja
       if (!links.contains(path) || !link_stays_inside(links, path)) {
         return fail("Недопустимая ссылка в файлах Java.");
       }
-      if (auto made = make_link(target, links.find(path)->second); !made) {
-        return std::unexpected(made.error());
-      }
+      TRY(make_link(target, links.find(path)->second));
     }
   }
   return layout;
@@ -153,17 +143,14 @@ Status install_java_runtime(const HttpClient& client, const fs::path& minecraft_
   if (!pack::is_valid_version_id(component)) return fail("Некорректный компонент Java.");
   const fs::path java_home = game::java_home_path(minecraft_dir, component, config.platform);
 
-  auto manifest = load_manifest(client, java_home / kCachedRuntimeManifestName, component, config);
-  if (!manifest) return std::unexpected(manifest.error());
-  const JsonValue& files = member(*manifest, "files");
+  const JsonValue manifest =
+      TRY(load_manifest(client, java_home / kCachedRuntimeManifestName, component, config));
+  const JsonValue& files = member(manifest, "files");
   if (!files.is_object()) return fail("Отсутствует список файлов Java.");
 
-  auto layout = lay_out_runtime(files, java_home, config.platform);
-  if (!layout) return std::unexpected(layout.error());
-  if (auto done = download_all(client, layout->jobs, reporter, "Скачиваем Java", config); !done) {
-    return done;
-  }
-  if (auto marked = mark_executable(layout->executables); !marked) return marked;
+  const RuntimeLayout layout = TRY(lay_out_runtime(files, java_home, config.platform));
+  TRY(download_all(client, layout.jobs, reporter, "Скачиваем Java", config));
+  TRY(mark_executable(layout.executables));
 
   if (!platform::is_regular_file_following_links(java_home / config.platform.java_home_relative)) {
     return fail("В комплекте отсутствует Java для Minecraft.");

@@ -10,10 +10,9 @@
 namespace bootstrap {
 
 Result<storage::JsonValue> read_json_file(const std::filesystem::path& path) {
-  auto text = storage::read_existing_file(path);
-  if (!text) return std::unexpected(text.error());
-  if (!text->has_value()) return std::unexpected(AppError::from_errno(ENOENT));
-  return storage::parse_json(**text);
+  const auto text = TRY(storage::read_existing_file(path));
+  if (!text) return std::unexpected(AppError::from_errno(ENOENT));
+  return storage::parse_json(*text);
 }
 
 Result<std::string> fetch_checked(const HttpClient& client, const std::string& url,
@@ -21,12 +20,9 @@ Result<std::string> fetch_checked(const HttpClient& client, const std::string& u
   if (!is_allowed_download_url(url)) return fail("Недопустимый адрес загрузки Minecraft.");
   const auto limit = static_cast<std::size_t>(
       std::min<std::uint64_t>(cap, std::numeric_limits<std::size_t>::max()));
-  auto reply = client.fetch(cloud::HttpRequest::get(url), limit);
-  if (!reply) return std::unexpected(reply.error());
-  if (reply->head.status != 200) {
-    return std::unexpected(unexpected_status_error(reply->head.status));
-  }
-  return std::move(reply->body);
+  auto reply = TRY(client.fetch(cloud::HttpRequest::get(url), limit));
+  if (reply.head.status != 200) return std::unexpected(unexpected_status_error(reply.head.status));
+  return std::move(reply.body);
 }
 
 Result<storage::JsonValue> load_or_download_json(const HttpClient& client,
@@ -37,13 +33,7 @@ Result<storage::JsonValue> load_or_download_json(const HttpClient& client,
   if (!platform::is_lowercase_hex(download.sha1, 40) || !is_allowed_download_url(download.url)) {
     return fail("Недопустимые данные загрузки Minecraft.");
   }
-  auto matches = verify_file(path, download);
-  if (!matches) return std::unexpected(matches.error());
-  if (!*matches) {
-    if (auto fetched = fetch_to_file(client, path, download); !fetched) {
-      return std::unexpected(fetched.error());
-    }
-  }
+  if (!TRY(verify_file(path, download))) TRY(fetch_to_file(client, path, download));
   return read_json_file(path);
 }
 

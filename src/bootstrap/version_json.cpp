@@ -22,14 +22,12 @@ using storage::JsonValue;
 // The manifest's entry for the version: its url and sha1, checked.
 Result<Download> manifest_entry(const cloud::HttpClient& client,
                                 std::string_view minecraft_version) {
-  auto body =
-      fetch_checked(client, fmt::format("https://{}{}", kMetadataHost, kVersionManifestPath),
-                    kMaxVersionManifestBytes);
-  if (!body) return std::unexpected(body.error());
-  auto manifest = storage::parse_json(*body);
-  if (!manifest) return std::unexpected(manifest.error());
+  const std::string body =
+      TRY(fetch_checked(client, fmt::format("https://{}{}", kMetadataHost, kVersionManifestPath),
+                        kMaxVersionManifestBytes));
+  const JsonValue manifest = TRY(storage::parse_json(body));
 
-  const JsonValue* versions = game::member_at(*manifest, {"versions"});
+  const JsonValue* versions = game::member_at(manifest, {"versions"});
   const JsonValue* entry = nullptr;
   if (versions != nullptr && versions->is_array()) {
     for (const auto& candidate : *versions) {
@@ -57,20 +55,14 @@ Result<Download> manifest_entry(const cloud::HttpClient& client,
 Result<Download> fetch_version_json(const cloud::HttpClient& client,
                                     std::string_view minecraft_version, const fs::path& json_file,
                                     const fs::path& meta_file) {
-  auto record = manifest_entry(client, minecraft_version);
-  if (!record) return std::unexpected(record.error());
-  auto body = fetch_checked(client, record->url, kMaxVersionJsonBytes);
-  if (!body) return std::unexpected(body.error());
-  if (platform::hex_digest(platform::DigestKind::sha1, *body) != record->sha1) {
+  Download record = TRY(manifest_entry(client, minecraft_version));
+  const std::string body = TRY(fetch_checked(client, record.url, kMaxVersionJsonBytes));
+  if (platform::hex_digest(platform::DigestKind::sha1, body) != record.sha1) {
     return fail("Профиль Minecraft не прошёл проверку.");
   }
-  record->size = body->size();
-  if (auto placed = storage::save_file_atomically(json_file, *body); !placed) {
-    return std::unexpected(placed.error());
-  }
-  if (auto saved = storage::save_json_file(meta_file, std::optional<Download>(*record)); !saved) {
-    return std::unexpected(saved.error());
-  }
+  record.size = body.size();
+  TRY(storage::save_file_atomically(json_file, body));
+  TRY(storage::save_json_file(meta_file, std::optional<Download>(record)));
   return record;
 }
 
@@ -82,20 +74,16 @@ Result<JsonValue> load_version_json(const cloud::HttpClient& client, const fs::p
   const fs::path json_file = folder / fmt::format("{}.json", minecraft_version);
   const fs::path meta_file = folder / kVersionMetaFileName;
 
-  auto stored = storage::load_json_file<std::optional<Download>>(meta_file);
-  if (!stored) return std::unexpected(stored.error());
+  auto stored = TRY(storage::load_json_file<std::optional<Download>>(meta_file));
   Download record;
-  if (*stored) {
-    record = std::move(**stored);
+  if (stored) {
+    record = std::move(*stored);
   } else {
-    auto fetched = fetch_version_json(client, minecraft_version, json_file, meta_file);
-    if (!fetched) return std::unexpected(fetched.error());
-    record = std::move(*fetched);
+    record = TRY(fetch_version_json(client, minecraft_version, json_file, meta_file));
   }
 
-  auto version = load_or_download_json(client, json_file, record);
-  if (!version) return std::unexpected(version.error());
-  const std::string* id = game::text_at(*version, {"id"});
+  JsonValue version = TRY(load_or_download_json(client, json_file, record));
+  const std::string* id = game::text_at(version, {"id"});
   if (id == nullptr || *id != minecraft_version)
     return fail("Каталог Mojang вернул другую версию.");
   return version;

@@ -17,18 +17,16 @@ Result<std::string> fetch_profile_texture(const SiteClient& client, std::string_
   HttpRequest request =
       HttpRequest::get(origin + "/api/profile/" + (cape ? "cape" : "skin") + ".png");
   request.headers.push_back(session_cookie_header(token));
-  auto reply = client.api_agent().fetch(request, kProfileTextureLimit);
-  if (!reply) return std::unexpected(reply.error());
+  HttpReply reply = TRY(client.api_agent().fetch(request, kProfileTextureLimit));
 
-  if (!cape && reply->head.status >= 300 && reply->head.status <= 399) {
-    reply = client.api_agent().fetch(HttpRequest::get(origin + "/images/alex.png"),
-                                     kProfileTextureLimit);
-    if (!reply) return std::unexpected(reply.error());
+  if (!cape && reply.head.status >= 300 && reply.head.status <= 399) {
+    reply = TRY(client.api_agent().fetch(HttpRequest::get(origin + "/images/alex.png"),
+                                         kProfileTextureLimit));
   }
-  if (reply->head.status != 200) return fail("Текстура профиля недоступна.");
-  if (!reply->body) return std::unexpected(reply->body.error());
-  if (!reply->body->starts_with(kPngSignature)) return fail("Сайт вернул некорректную текстуру.");
-  return std::move(*reply->body);
+  if (reply.head.status != 200) return fail("Текстура профиля недоступна.");
+  std::string body = TRY(std::move(reply.body));
+  if (!body.starts_with(kPngSignature)) return fail("Сайт вернул некорректную текстуру.");
+  return body;
 }
 
 }  // namespace cloud

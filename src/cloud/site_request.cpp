@@ -43,10 +43,9 @@ Result<HttpRequest> api_request(const std::string& origin, std::string_view path
     request.headers.push_back(cookie);
     return request;
   }
-  auto request = HttpRequest::post_json(std::move(url), *body);
-  if (!request) return request;
-  request->headers.push_back({.name = "Origin", .value = origin});
-  request->headers.push_back(cookie);
+  HttpRequest request = TRY(HttpRequest::post_json(std::move(url), *body));
+  request.headers.push_back({.name = "Origin", .value = origin});
+  request.headers.push_back(cookie);
   return request;
 }
 

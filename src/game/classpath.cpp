@@ -33,14 +33,12 @@ class ClasspathWalk {
     if (!rules_.allow(element)) return {};
     const std::string* name = text_at(element, {"name"});
     if (name == nullptr) return fail("В профиле есть библиотека без имени.");
-    auto library = library_path(*name);
-    if (!library) return std::unexpected(std::move(library.error()));
-    if (!seen_keys_.insert(library->key).second) return {};
+    const LibraryPath library = TRY(library_path(*name));
+    if (!seen_keys_.insert(library.key).second) return {};
 
-    auto entry = classpath_entry(element, library->relative);
-    if (!entry) return std::unexpected(std::move(entry.error()));
-    if (*entry) {
-      const auto file = libraries_ / **entry;
+    const auto entry = TRY(classpath_entry(element, library.relative));
+    if (entry) {
+      const auto file = libraries_ / *entry;
       if (!platform::is_regular_file_following_links(file)) {
         return fail(fmt::format("Отсутствует библиотека Minecraft: {}", *name));
       }
@@ -63,9 +61,7 @@ class ClasspathWalk {
   static Result<std::optional<std::filesystem::path>> classpath_entry(
       const JsonValue& element, const std::filesystem::path& maven_path) {
     if (const std::string* path = text_at(element, {"downloads", "artifact", "path"})) {
-      auto checked = check_library_path(*path);
-      if (!checked) return std::unexpected(std::move(checked.error()));
-      return std::optional(std::move(*checked));
+      return std::optional(TRY(check_library_path(*path)));
     }
     const JsonValue* downloads = member_at(element, {"downloads"});
     if (downloads == nullptr || downloads->is_null()) return std::optional(maven_path);
@@ -78,9 +74,7 @@ class ClasspathWalk {
     const std::string classifier = replace_all(*natives, "${arch}", system_.natives_arch);
     const std::string* path = text_at(element, {"downloads", "classifiers", classifier, "path"});
     if (path == nullptr) return fail("В профиле отсутствует файл системной библиотеки.");
-    auto relative = check_library_path(*path);
-    if (!relative) return std::unexpected(std::move(relative.error()));
-    return extract_natives(libraries_ / *relative, natives_folder_, system_);
+    return extract_natives(libraries_ / TRY(check_library_path(*path)), natives_folder_, system_);
   }
 
   std::filesystem::path libraries_;
@@ -102,9 +96,7 @@ Result<std::string> collect_classpath(const VersionChain& chain,
     const JsonValue* libraries = member_at(profile->document, {"libraries"});
     if (libraries == nullptr || !libraries->is_array()) continue;
     for (const auto& element : *libraries) {
-      if (auto added = walk.add_library(element); !added) {
-        return std::unexpected(std::move(added.error()));
-      }
+      TRY(walk.add_library(element));
     }
   }
 

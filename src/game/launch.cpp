@@ -72,8 +72,7 @@ Result<LaunchedGame> launch_game(const std::filesystem::path& data_folder,
                                  const LaunchTarget& target, const settings::Settings& settings,
                                  std::string_view nickname, const platform::Platform& system,
                                  const platform::Environment& environment) {
-  auto chain = load_version_chain(settings.minecraft, target.profile_id);
-  if (!chain) return std::unexpected(std::move(chain.error()));
+  const VersionChain chain = TRY(load_version_chain(settings.minecraft, target.profile_id));
 
   std::error_code error;
   if (!std::filesystem::is_directory(std::filesystem::status(target.game_directory, error))) {
@@ -83,17 +82,14 @@ Result<LaunchedGame> launch_game(const std::filesystem::path& data_folder,
   if (!instance) return fail("Отсутствует папка сборки.");
 
   // From here on a failure drops the natives folder with what was extracted.
-  auto natives = NativesFolder::create_in(*instance);
-  if (!natives) return std::unexpected(std::move(natives.error()));
+  NativesFolder natives = TRY(NativesFolder::create_in(*instance));
 
   // One set of compiled rule patterns for the whole chain.
   VersionRules rules(system);
-  auto classpath = collect_classpath(*chain, settings.minecraft, natives->path(), system, rules);
-  if (!classpath) return std::unexpected(std::move(classpath.error()));
-  auto java = find_java(*chain, settings.minecraft, settings.java, system, environment);
-  if (!java) return std::unexpected(std::move(java.error()));
-  auto asset_index = asset_index_of(*chain, settings.minecraft);
-  if (!asset_index) return std::unexpected(std::move(asset_index.error()));
+  const std::string classpath =
+      TRY(collect_classpath(chain, settings.minecraft, natives.path(), system, rules));
+  const auto java = TRY(find_java(chain, settings.minecraft, settings.java, system, environment));
+  const std::string asset_index = TRY(asset_index_of(chain, settings.minecraft));
 
   const LaunchVariables variables = make_launch_variables(
       LaunchVariableSources{
@@ -101,38 +97,33 @@ Result<LaunchedGame> launch_game(const std::filesystem::path& data_folder,
           .profile_id = target.profile_id,
           .game_directory = target.game_directory,
           .minecraft = settings.minecraft,
-          .asset_index_id = *asset_index,
-          .natives_folder = natives->path(),
-          .classpath = *classpath,
+          .asset_index_id = asset_index,
+          .natives_folder = natives.path(),
+          .classpath = classpath,
       },
       system);
-  auto arguments =
-      build_launch_arguments(*chain, variables, settings.minecraft, target.world, rules);
-  if (!arguments) return std::unexpected(std::move(arguments.error()));
-  auto main_class = main_class_of(*chain);
-  if (!main_class) return std::unexpected(std::move(main_class.error()));
+  const LaunchArguments arguments =
+      TRY(build_launch_arguments(chain, variables, settings.minecraft, target.world, rules));
+  const std::string main_class = TRY(main_class_of(chain));
 
   auto log = platform::OpenFile::create_or_truncate(data_folder / kGameLogName);
   if (!log) return std::unexpected(AppError::system(log.error()));
 
   platform::ProcessOptions options{
-      .program = *java,
+      .program = java,
       .arguments = {fmt::format("-Xmx{}M", settings.memory)},
       .working_folder = target.game_directory,
       .output = &*log,
   };
   auto& argv = options.arguments;
-  argv.insert(argv.end(), arguments->jvm.begin(), arguments->jvm.end());
-  argv.push_back(*main_class);
-  argv.insert(argv.end(), arguments->game.begin(), arguments->game.end());
-  auto child = platform::ChildProcess::start(options);
-  if (!child) {
-    return std::unexpected(
-        std::move(child.error())
-            .context("Не удалось запустить Java. Проверьте файл Java в настройках."));
-  }
+  argv.insert(argv.end(), arguments.jvm.begin(), arguments.jvm.end());
+  argv.push_back(main_class);
+  argv.insert(argv.end(), arguments.game.begin(), arguments.game.end());
+  platform::ChildProcess child =
+      TRY_CONTEXT("Не удалось запустить Java. Проверьте файл Java в настройках.",
+                  platform::ChildProcess::start(options));
   // The log's descriptor closes here; the game holds its own copies.
-  return LaunchedGame(std::move(*child), std::move(*natives));
+  return LaunchedGame(std::move(child), std::move(natives));
 }
 
 }  // namespace game

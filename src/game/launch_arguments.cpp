@@ -30,9 +30,7 @@ const JsonValue* argument_list(const JsonValue& document, std::string_view list_
 
 Status append_expanded(std::vector<std::string>& out, const std::string& argument,
                        const LaunchVariables& variables) {
-  auto expanded = expand_templates(argument, placeholder_pattern(), variables);
-  if (!expanded) return std::unexpected(std::move(expanded.error()));
-  out.push_back(std::move(*expanded));
+  out.push_back(TRY(expand_templates(argument, placeholder_pattern(), variables)));
   return {};
 }
 
@@ -46,9 +44,7 @@ Status append_element(std::vector<std::string>& out, const JsonValue& element,
   if (!value->is_array()) return {};
   for (const auto& item : *value) {
     if (!item.is_string()) continue;
-    if (auto added = append_expanded(out, item.get<std::string>(), variables); !added) {
-      return added;
-    }
+    TRY(append_expanded(out, item.get<std::string>(), variables));
   }
   return {};
 }
@@ -175,9 +171,7 @@ Result<std::vector<std::string>> collect_arguments(const VersionChain& chain,
     const JsonValue* list = argument_list(profile.document, list_name);
     if (list == nullptr) continue;
     for (const auto& element : *list) {
-      if (auto added = append_element(out, element, variables, rules); !added) {
-        return std::unexpected(std::move(added.error()));
-      }
+      TRY(append_element(out, element, variables, rules));
     }
   }
   return out;
@@ -198,21 +192,15 @@ Result<LaunchArguments> build_launch_arguments(const VersionChain& chain,
                                                const std::optional<std::string>& world,
                                                VersionRules& rules) {
   LaunchArguments out;
-  auto jvm = collect_arguments(chain, "jvm", variables, rules);
-  if (!jvm) return std::unexpected(std::move(jvm.error()));
-  out.jvm = std::move(*jvm);
-  auto game_list = collect_arguments(chain, "game", variables, rules);
-  if (!game_list) return std::unexpected(std::move(game_list.error()));
-  out.game = std::move(*game_list);
+  out.jvm = TRY(collect_arguments(chain, "jvm", variables, rules));
+  out.game = TRY(collect_arguments(chain, "game", variables, rules));
 
   // Older profiles give all game arguments in one text, which then wins.
   const JsonValue* legacy = nearest_value(chain, "minecraftArguments");
   if (legacy != nullptr && legacy->is_string()) {
     out.game.clear();
     for (const auto& piece : split_at_ascii_white_space(legacy->get_ref<const std::string&>())) {
-      if (auto added = append_expanded(out.game, piece, variables); !added) {
-        return std::unexpected(std::move(added.error()));
-      }
+      TRY(append_expanded(out.game, piece, variables));
     }
   }
   if (out.jvm.empty()) {

@@ -38,12 +38,12 @@ Result<LibraryPath> library_path(std::string_view name) {
   std::string group_folders(group);
   std::replace(group_folders.begin(), group_folders.end(), '.', '/');
   const std::string suffix = classifier.empty() ? "" : "-" + std::string(classifier);
-  auto relative = check_library_path(fmt::format("{}/{}/{}/{}-{}{}.{}", group_folders, artifact,
-                                                 version, artifact, version, suffix, extension));
-  if (!relative) return std::unexpected(std::move(relative.error()));
+  std::filesystem::path relative =
+      TRY(check_library_path(fmt::format("{}/{}/{}/{}-{}{}.{}", group_folders, artifact, version,
+                                         artifact, version, suffix, extension)));
   return LibraryPath{
       .key = fmt::format("{}:{}:{}@{}", group, artifact, classifier, extension),
-      .relative = std::move(*relative),
+      .relative = std::move(relative),
   };
 }
 

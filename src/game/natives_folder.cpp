@@ -10,9 +10,7 @@ Result<NativesFolder> NativesFolder::create_in(const std::filesystem::path& pare
   // A taken name is retried with fresh characters; so many collisions in a
   // row mean the folder cannot be used.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto suffix = platform::random_alphanumeric(6);
-    if (!suffix) return std::unexpected(std::move(suffix.error()));
-    auto path = parent / ("natives-" + *suffix);
+    auto path = parent / ("natives-" + TRY(platform::random_alphanumeric(6)));
     std::error_code error;
     if (std::filesystem::create_directory(path, error)) return NativesFolder(std::move(path));
     if (error) return std::unexpected(AppError::system(error));

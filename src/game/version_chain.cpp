@@ -40,15 +40,12 @@ Result<VersionChain> load_version_chain(const std::filesystem::path& minecraft,
                                                       "каталог Minecraft в настройках.",
                                                       current)));
     }
-    auto document = storage::parse_json(*text);
-    if (!document) {
-      return std::unexpected(
-          std::move(document.error()).context(fmt::format("Не читается профиль {}.", current)));
-    }
-    const std::string* parent_id = text_at(*document, {"inheritsFrom"});
+    storage::JsonValue document =
+        TRY_CONTEXT(fmt::format("Не читается профиль {}.", current), storage::parse_json(*text));
+    const std::string* parent_id = text_at(document, {"inheritsFrom"});
     std::optional<std::string> parent;
     if (parent_id != nullptr) parent = *parent_id;
-    chain.push_back(VersionProfile{.id = current, .document = std::move(*document)});
+    chain.push_back(VersionProfile{.id = current, .document = std::move(document)});
     if (!parent) break;
     current = std::move(*parent);
   }

@@ -16,7 +16,7 @@ Result<storage::JsonValue> settings_to_value(const Settings& settings) {
   auto value = storage::to_json_value(settings);
   // The writer is what refuses text that is not UTF-8; ask it now, so that
   // the error comes here and not when the reply is sent.
-  if (auto text = storage::to_compact_json(value); !text) return std::unexpected(text.error());
+  TRY(storage::to_compact_json(value));
   return value;
 }
 

@@ -25,16 +25,15 @@ constexpr std::string_view kLoaderListPath = "/v2/versions/loader";
 // The body of a GET that must answer 200, at most `limit` bytes.
 Result<std::string> fetch_body(const cloud::HttpClient& client, std::string url, std::size_t limit,
                                std::string_view status_error) {
-  auto reply = client.fetch(cloud::HttpRequest::get(std::move(url)), limit);
-  if (!reply) return std::unexpected(reply.error());
-  if (reply->head.status != 200) return fail(std::string(status_error));
-  return std::move(reply->body);
+  auto reply = TRY(client.fetch(cloud::HttpRequest::get(std::move(url)), limit));
+  if (reply.head.status != 200) return fail(std::string(status_error));
+  return std::move(reply.body);
 }
 
 Result<JsonValue> fetch_json(const cloud::HttpClient& client, std::string url) {
-  auto body = fetch_body(client, std::move(url), kMaxFabricReplyBytes, "Сервис Fabric недоступен.");
-  if (!body) return std::unexpected(body.error());
-  return storage::parse_json(*body);
+  const std::string body =
+      TRY(fetch_body(client, std::move(url), kMaxFabricReplyBytes, "Сервис Fabric недоступен."));
+  return storage::parse_json(body);
 }
 
 bool has_text(const JsonValue& object, std::string_view name, std::string_view expected) {
@@ -45,11 +44,10 @@ bool has_text(const JsonValue& object, std::string_view name, std::string_view e
 // The version of the first element that is an object marked stable.
 Result<std::string> first_stable_loader(const cloud::HttpClient& client,
                                         const FabricConfig& config) {
-  auto list =
-      fetch_json(client, fmt::format("https://{}{}", config.metadata_host, kLoaderListPath));
-  if (!list) return std::unexpected(list.error());
-  if (!list->is_array()) return std::unexpected(storage::invalid_type(*list, "a sequence"));
-  for (const auto& element : *list) {
+  const JsonValue list =
+      TRY(fetch_json(client, fmt::format("https://{}{}", config.metadata_host, kLoaderListPath)));
+  if (!list.is_array()) return std::unexpected(storage::invalid_type(list, "a sequence"));
+  for (const auto& element : list) {
     const JsonValue* stable = game::member_at(element, {"stable"});
     if (stable == nullptr || !stable->is_boolean() || !stable->get<bool>()) continue;
     const JsonValue* version = game::member_at(element, {"version"});
@@ -83,9 +81,8 @@ Result<std::string> library_relative_text(const JsonValue& library, const Fabric
   }
   const JsonValue* name = game::member_at(library, {"name"});
   if (name == nullptr || !name->is_string()) return fail("Некорректная библиотека Fabric.");
-  auto path = game::library_path(name->get_ref<const std::string&>());
-  if (!path) return std::unexpected(path.error());
-  std::string text = path->relative.generic_string();
+  const game::LibraryPath path = TRY(game::library_path(name->get_ref<const std::string&>()));
+  std::string text = path.relative.generic_string();
   if (!platform::is_valid_utf8(text)) return fail("Некорректный путь библиотеки Fabric.");
   std::ranges::replace(text, '\\', '/');
   if (!std::ranges::all_of(text, is_maven_path_character)) return fail("Недопустимый путь Fabric.");
@@ -97,11 +94,10 @@ Result<std::string> expected_sha512(const cloud::HttpClient& client, const JsonV
                                     const std::string& url) {
   const JsonValue* given = game::member_at(library, {"sha512"});
   if (given != nullptr && given->is_string()) return given->get<std::string>();
-  auto body = fetch_body(client, url + ".sha512", kMaxFabricChecksumBytes,
-                         "Сумма SHA-512 библиотеки Fabric недоступна.");
-  if (!body) return std::unexpected(body.error());
-  if (auto text = platform::require_utf8(*body); !text) return std::unexpected(text.error());
-  return std::string(storage::trim_white_space(*body));
+  const std::string body = TRY(fetch_body(client, url + ".sha512", kMaxFabricChecksumBytes,
+                                          "Сумма SHA-512 библиотеки Fabric недоступна."));
+  TRY(platform::require_utf8(body));
+  return std::string(storage::trim_white_space(body));
 }
 
 std::optional<std::uint64_t> expected_size(const JsonValue& library) {
@@ -115,12 +111,10 @@ std::optional<std::uint64_t> expected_size(const JsonValue& library) {
 
 Status install_library(const cloud::HttpClient& client, const fs::path& minecraft,
                        const JsonValue& library, const FabricConfig& config) {
-  auto relative = library_relative_text(library, config);
-  if (!relative) return std::unexpected(relative.error());
-  const std::string url = fmt::format("https://{}/{}", config.maven_host, *relative);
-  auto sha512 = expected_sha512(client, library, url);
-  if (!sha512) return std::unexpected(sha512.error());
-  return download_verified(client, url, minecraft / "libraries" / fs::path(*relative), *sha512,
+  const std::string relative = TRY(library_relative_text(library, config));
+  const std::string url = fmt::format("https://{}/{}", config.maven_host, relative);
+  const std::string sha512 = TRY(expected_sha512(client, library, url));
+  return download_verified(client, url, minecraft / "libraries" / fs::path(relative), sha512,
                            expected_size(library));
 }
 
@@ -139,20 +133,17 @@ Result<std::string> install_fabric_loader(const cloud::HttpClient& client,
   if (loader_version) {
     loader = *loader_version;
   } else {
-    auto stable = first_stable_loader(client, config);
-    if (!stable) return std::unexpected(stable.error());
-    loader = std::move(*stable);
+    loader = TRY(first_stable_loader(client, config));
   }
   if (!pack::is_valid_version_id(loader)) return fail("Недопустимая версия Fabric.");
 
-  auto profile =
-      fetch_json(client, fmt::format("https://{}{}/{}/{}/profile/json", config.metadata_host,
-                                     kLoaderListPath, minecraft_version, loader));
-  if (!profile) return std::unexpected(profile.error());
-  if (!is_expected_profile(*profile, minecraft_version, loader)) {
+  JsonValue profile =
+      TRY(fetch_json(client, fmt::format("https://{}{}/{}/{}/profile/json", config.metadata_host,
+                                         kLoaderListPath, minecraft_version, loader)));
+  if (!is_expected_profile(profile, minecraft_version, loader)) {
     return fail("Получен неожиданный профиль Fabric.");
   }
-  const JsonValue* libraries = game::member_at(*profile, {"libraries"});
+  const JsonValue* libraries = game::member_at(profile, {"libraries"});
   if (libraries == nullptr || !libraries->is_array()) {
     return fail("Не найден список библиотек Fabric.");
   }
@@ -160,17 +151,12 @@ Result<std::string> install_fabric_loader(const cloud::HttpClient& client,
     return fail("Недопустимое число библиотек Fabric.");
   }
   for (const auto& library : *libraries) {
-    if (auto placed = install_library(client, minecraft, library, config); !placed) {
-      return std::unexpected(placed.error());
-    }
+    TRY(install_library(client, minecraft, library, config));
   }
 
   std::string id = fabric_profile_id(loader, minecraft_version);
   const fs::path file = minecraft / "versions" / id / (id + ".json");
-  if (auto saved = storage::save_json_file(file, std::optional<JsonValue>(std::move(*profile)));
-      !saved) {
-    return std::unexpected(saved.error());
-  }
+  TRY(storage::save_json_file(file, std::optional<JsonValue>(std::move(profile))));
   return id;
 }
 

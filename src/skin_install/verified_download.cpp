@@ -20,10 +20,10 @@ bool is_hex_digest(std::string_view text) {
 
 Result<bool> file_sha512_matches(const std::filesystem::path& path,
                                  std::string_view expected_sha512) {
-  auto found = platform::digest_file(path, platform::DigestKind::sha512, kMaxVerifiedFileBytes);
-  if (!found) return std::unexpected(found.error());
-  if (!found->has_value() || !(*found)->hex) return false;
-  return storage::equals_ignoring_ascii_case(*(*found)->hex, expected_sha512);
+  const auto found =
+      TRY(platform::digest_file(path, platform::DigestKind::sha512, kMaxVerifiedFileBytes));
+  if (!found || !found->hex) return false;
+  return storage::equals_ignoring_ascii_case(*found->hex, expected_sha512);
 }
 
 }  // namespace skin_install
@@ -33,9 +33,7 @@ Status skin_install::download_verified(const cloud::HttpClient& client, const st
                                        std::string_view expected_sha512,
                                        std::optional<std::uint64_t> expected_size) {
   if (!is_hex_digest(expected_sha512)) return fail("Недопустимая сумма SHA-512.");
-  auto present = file_sha512_matches(target, expected_sha512);
-  if (!present) return std::unexpected(present.error());
-  if (*present) return {};
+  if (TRY(file_sha512_matches(target, expected_sha512))) return {};
 
   const std::filesystem::path folder = target.parent_path();
   if (folder.empty()) return fail("Недопустимый каталог установки.");
@@ -45,14 +43,13 @@ Status skin_install::download_verified(const cloud::HttpClient& client, const st
       .byte_limit = std::min(kMaxVerifiedFileBytes, expected_size.value_or(kMaxVerifiedFileBytes)),
       .over_limit = AppError::message("Размер файла превышает объявленный."),
   });
-  auto streamed = client.stream(cloud::HttpRequest::get(url), file);
-  if (!streamed) return std::unexpected(streamed.error());
-  if (streamed->head.status != 200) return fail("Официальный файл недоступен.");
-  if (!streamed->body) return streamed->body;
+  auto streamed = TRY(client.stream(cloud::HttpRequest::get(url), file));
+  if (streamed.head.status != 200) return fail("Официальный файл недоступен.");
+  TRY(std::move(streamed.body));
   if (!file.has_file() || (expected_size && file.received() != *expected_size) ||
       !storage::equals_ignoring_ascii_case(file.digest_hex(), expected_sha512)) {
     return fail("Скачанный файл не прошёл проверку SHA-512.");
   }
-  if (auto flushed = file.flush(); !flushed) return flushed;
+  TRY(file.flush());
   return file.commit(target);
 }

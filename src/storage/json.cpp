@@ -149,16 +149,12 @@ Result<std::string> to_pretty_json(const JsonValue& value) { return dump(value, 
 Result<std::string> to_pretty_json(const OrderedJson& value) { return dump(value, 2); }
 
 Status PrettyWriter::write(const OrderedJson& record) {
-  auto text = to_pretty_json(record);
-  if (!text) return std::unexpected(text.error());
-  text_ = std::move(*text);
+  text_ = TRY(to_pretty_json(record));
   return {};
 }
 
 Status PrettyWriter::write(const JsonValue& value) {
-  auto text = to_pretty_json(value);
-  if (!text) return std::unexpected(text.error());
-  text_ = std::move(*text);
+  text_ = TRY(to_pretty_json(value));
   return {};
 }
 

@@ -26,7 +26,7 @@ struct OptionalJsonFile {
   static Result<std::optional<Record>> read(const JsonValue& value) {
     if (value.is_null()) return std::optional<Record>();
     Record record{};
-    if (auto read = read_value(value, record); !read) return std::unexpected(read.error());
+    TRY(read_value(value, record));
     return std::optional<Record>(std::move(record));
   }
   static std::optional<Record> missing() { return std::nullopt; }
@@ -62,10 +62,9 @@ Status save_file_atomically(const std::filesystem::path& target, std::string_vie
 
 template <class T>
 Result<T> load_json_file(const std::filesystem::path& path) {
-  auto bytes = read_existing_file(path);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (!bytes->has_value()) return JsonFile<T>::missing();
-  auto record = read_json_text<T>(**bytes, &JsonFile<T>::read);
+  const auto bytes = TRY(read_existing_file(path));
+  if (!bytes) return JsonFile<T>::missing();
+  auto record = read_json_text<T>(*bytes, &JsonFile<T>::read);
   if (!record) return std::unexpected(unreadable_file_error(path, record.error()));
   return record;
 }

@@ -51,9 +51,7 @@ bool within(const Argon2Cost& cost, const Argon2Cost& limit) {
 
 Result<std::string> hash_password(std::string_view password) {
   std::array<std::uint8_t, kSaltBytes> salt;
-  if (auto drawn = platform::secure_random_bytes(salt); !drawn) {
-    return std::unexpected(drawn.error());
-  }
+  TRY(platform::secure_random_bytes(salt));
   const auto& cost = kPasswordHashCost;
   std::vector<char> encoded(argon2_encodedlen(cost.passes, cost.memory_kib, cost.lanes,
                                               kSaltBytes, kHashBytes, Argon2_id));
