@@ -1,16 +1,10 @@
 #include "bootstrap/file_fetch.hpp"
 
-#include <fmt/format.h>
-
 #include "cloud/streamed_file.hpp"
 
 namespace bootstrap {
 
 namespace fs = std::filesystem;
-
-AppError unexpected_status_error(std::uint16_t status) {
-  return AppError::message(fmt::format("Сервер Minecraft вернул HTTP {}.", status));
-}
 
 Status fetch_to_file(const HttpClient& client, const fs::path& target, const Download& download,
                      const ReceivedBytes& on_received) {
@@ -26,11 +20,9 @@ Status fetch_to_file(const HttpClient& client, const fs::path& target, const Dow
   });
   auto streamed = client.stream(cloud::HttpRequest::get(download.url), file);
   file.rethrow_escaped();
-  if (!streamed) return std::unexpected(streamed.error());
-  if (streamed->head.status != 200) {
-    return std::unexpected(unexpected_status_error(streamed->head.status));
-  }
-  if (!streamed->body) return streamed->body;
+  auto reply = TRY(std::move(streamed));
+  if (reply.head.status != 200) return std::unexpected(unexpected_status_error(reply.head.status));
+  TRY(std::move(reply.body));
   // The SHA-1 was taken as the bytes arrived.
   if (!file.has_file() || file.received() != download.size || file.digest_hex() != download.sha1) {
     return fail("Файл Minecraft не прошёл проверку.");

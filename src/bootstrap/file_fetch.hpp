@@ -9,14 +9,12 @@
 #include <string>
 
 #include "bootstrap/mojang_records.hpp"
+#include "bootstrap/preparation_texts.hpp"
 #include "cloud/http_client.hpp"
 
 namespace bootstrap {
 
 using cloud::HttpClient;
-
-// "Сервер Minecraft вернул HTTP {}." for a reply status other than 200.
-AppError unexpected_status_error(std::uint16_t status);
 
 // Told the length of every piece of the body after it was written. An
 // exception it throws ends the transfer and is thrown again from fetch_to_file.

@@ -1,19 +1,18 @@
 #pragma once
-// The worker pool of one phase of the game-file preparation: a few short-lived
-// threads that share one atomic job index and end before the phase returns.
+// The workers of one phase of the game-file preparation: a few short-lived
+// threads (platform::WorkerThreads) that share one atomic job index and end
+// before the phase returns.
 
 #include <atomic>
 #include <cstddef>
 #include <functional>
 
+#include "bootstrap/preparation_texts.hpp"
 #include "platform/app_error.hpp"
 
 namespace bootstrap {
 
 inline constexpr std::size_t kMaxPrepareWorkers = 12;
-
-// "Подготовка файлов прервалась.": the result of a phase whose worker died.
-AppError preparation_aborted_error();
 
 // The body each worker runs, given its place in the start order. It claims job
 // indices from `next_job` with fetch_add until it reaches `job_count`, and

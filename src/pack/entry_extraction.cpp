@@ -4,13 +4,12 @@
 #include <atomic>
 #include <exception>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 
 #include "pack/unpack_progress.hpp"
 #include "pack/unpack_texts.hpp"
 #include "platform/open_file.hpp"
+#include "platform/worker_threads.hpp"
 
 namespace pack {
 
@@ -145,16 +144,11 @@ Status extract_entries(const platform::ZipArchive& archive, const std::vector<Pl
     for (std::size_t i = 0; i < helpers; ++i) {
       if (auto reader = archive.another_reader()) readers.push_back(std::move(*reader));
     }
-    std::vector<std::jthread> threads;
-    for (const auto& reader : readers) {
-      try {
-        threads.emplace_back(
-            [&] { write_files(reader, plan, files, next, game, counter, failure); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
+    platform::WorkerThreads threads(readers.size(), [&](std::size_t helper) {
+      write_files(readers[helper], plan, files, next, game, counter, failure);
+    });
     write_files(archive, plan, files, next, game, counter, failure);
+    threads.join();
   }
   if (auto error = failure.take()) return std::unexpected(std::move(*error));
   return {};

@@ -1,18 +1,8 @@
 #include "server/routes/work_lane.hpp"
 
-#include <system_error>
-
 namespace server {
 
-WorkLane::WorkLane(std::size_t threads) {
-  for (std::size_t started = 0; started < threads; ++started) {
-    try {
-      threads_.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-}
+WorkLane::WorkLane(std::size_t threads) : threads_(threads, [this](std::size_t) { serve(); }) {}
 
 WorkLane::~WorkLane() {
   std::deque<Work> dropped;
@@ -22,7 +12,7 @@ WorkLane::~WorkLane() {
     dropped.swap(waiting_);
   }
   ready_.notify_all();
-  for (auto& thread : threads_) thread.join();
+  threads_.join();
 }
 
 void WorkLane::post(Work work) {

@@ -7,8 +7,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
-#include <vector>
+
+#include "platform/worker_threads.hpp"
 
 namespace server {
 
@@ -24,7 +24,7 @@ class WorkLane {
   WorkLane& operator=(const WorkLane&) = delete;
 
   // False when the system refused every thread: work posted then never runs.
-  bool running() const { return !threads_.empty(); }
+  bool running() const { return threads_.started() > 0; }
   void post(Work work);
 
  private:
@@ -34,7 +34,7 @@ class WorkLane {
   std::condition_variable ready_;
   std::deque<Work> waiting_;
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  platform::WorkerThreads threads_;  // last: started once the rest is ready
 };
 
 }  // namespace server
