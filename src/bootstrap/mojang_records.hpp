@@ -48,10 +48,6 @@ constexpr auto members_of(std::type_identity<AssetIndex>) {
                                              storage::required("objects", &AssetIndex::objects));
 }
 
-Result<Download> read_record(const storage::JsonValue& value, std::type_identity<Download>);
-Result<Asset> read_record(const storage::JsonValue& value, std::type_identity<Asset>);
-Result<AssetIndex> read_record(const storage::JsonValue& value, std::type_identity<AssetIndex>);
-
 // Name of the record, kept beside a version's JSON, of where that JSON came from.
 inline constexpr char kVersionMetaFileName[] = "torvish-meta.sha1.json";
 

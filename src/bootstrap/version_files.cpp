@@ -28,12 +28,12 @@ const JsonValue kNull;
 // reader refuses with its own error.
 Result<Download> download_at(const JsonValue& value, std::initializer_list<std::string_view> keys) {
   const JsonValue* member = game::member_at(value, keys);
-  return read_record(member != nullptr ? *member : kNull, std::type_identity<Download>());
+  return storage::read_with_members<Download>(member != nullptr ? *member : kNull);
 }
 
 Status add_job(std::vector<DownloadJob>& jobs, fs::path path, Result<Download> download) {
-  if (!download) return std::unexpected(download.error());
-  jobs.push_back({std::move(path), std::move(*download)});
+  Download checked = TRY(std::move(download));
+  jobs.push_back({std::move(path), std::move(checked)});
   return {};
 }
 
@@ -41,13 +41,8 @@ Status add_job(std::vector<DownloadJob>& jobs, fs::path path, Result<Download> d
 Status add_library(std::vector<DownloadJob>& jobs, const fs::path& libraries,
                    const JsonValue& library, const platform::Platform& system) {
   if (const std::string* path = game::text_at(library, {"downloads", "artifact", "path"})) {
-    auto relative = join_relative_path(*path);
-    if (!relative) return std::unexpected(relative.error());
-    if (auto added =
-            add_job(jobs, libraries / *relative, download_at(library, {"downloads", "artifact"}));
-        !added) {
-      return added;
-    }
+    const fs::path relative = TRY(join_relative_path(*path));
+    TRY(add_job(jobs, libraries / relative, download_at(library, {"downloads", "artifact"})));
   }
   const std::string* natives = game::text_at(library, {"natives", system.natives_key});
   if (natives == nullptr) return {};
@@ -55,9 +50,8 @@ Status add_library(std::vector<DownloadJob>& jobs, const fs::path& libraries,
   const JsonValue* entry = game::member_at(library, {"downloads", "classifiers", classifier});
   const std::string* path = entry != nullptr ? game::text_at(*entry, {"path"}) : nullptr;
   if (path == nullptr) return fail("Не найдена системная библиотека Mojang.");
-  auto relative = join_relative_path(*path);
-  if (!relative) return std::unexpected(relative.error());
-  return add_job(jobs, libraries / *relative, download_at(*entry, {}));
+  const fs::path relative = TRY(join_relative_path(*path));
+  return add_job(jobs, libraries / relative, download_at(*entry, {}));
 }
 
 // Every object of the asset index, the first of each hash only.
@@ -65,17 +59,14 @@ Status add_assets(std::vector<DownloadJob>& jobs, const cloud::HttpClient& clien
                   const fs::path& minecraft, const JsonValue& version) {
   const std::string* id = game::text_at(version, {"assetIndex", "id"});
   if (id == nullptr || !pack::is_valid_version_id(*id)) return fail("Отсутствует индекс ресурсов.");
-  auto record = download_at(version, {"assetIndex"});
-  if (!record) return std::unexpected(record.error());
-  auto document = load_or_download_json(
-      client, minecraft / "assets" / "indexes" / fmt::format("{}.json", *id), *record);
-  if (!document) return std::unexpected(document.error());
-  auto index = read_record(*document, std::type_identity<AssetIndex>());
-  if (!index) return std::unexpected(index.error());
+  const Download record = TRY(download_at(version, {"assetIndex"}));
+  const JsonValue document = TRY(load_or_download_json(
+      client, minecraft / "assets" / "indexes" / fmt::format("{}.json", *id), record));
+  const AssetIndex index = TRY(storage::read_with_members<AssetIndex>(document));
 
   const fs::path objects = minecraft / "assets" / "objects";
   std::set<std::string> seen;
-  for (const auto& [name, asset] : index->objects) {
+  for (const auto& [name, asset] : index.objects) {
     if (!platform::is_lowercase_hex(asset.hash, 40)) {
       return fail("Некорректный хеш ресурса Minecraft.");
     }
@@ -97,37 +88,26 @@ Result<std::vector<DownloadJob>> version_file_jobs(const cloud::HttpClient& clie
                                                    const JsonValue& version,
                                                    const platform::Platform& system) {
   std::vector<DownloadJob> jobs;
-  if (auto added = add_job(
-          jobs,
-          minecraft / "versions" / minecraft_version / fmt::format("{}.jar", minecraft_version),
-          download_at(version, {"downloads", "client"}));
-      !added) {
-    return std::unexpected(added.error());
-  }
+  TRY(add_job(jobs,
+              minecraft / "versions" / minecraft_version / fmt::format("{}.jar", minecraft_version),
+              download_at(version, {"downloads", "client"})));
 
   const JsonValue* libraries = game::member_at(version, {"libraries"});
   if (libraries != nullptr && libraries->is_array()) {
     game::VersionRules rules(system);
     for (const auto& library : *libraries) {
       if (!rules.allow(library)) continue;
-      if (auto added = add_library(jobs, minecraft / "libraries", library, system); !added) {
-        return std::unexpected(added.error());
-      }
+      TRY(add_library(jobs, minecraft / "libraries", library, system));
     }
   }
 
   const std::string* log_id = game::text_at(version, {"logging", "client", "file", "id"});
   if (log_id != nullptr && pack::is_safe_file_name(*log_id)) {
-    if (auto added = add_job(jobs, minecraft / "assets" / "log_configs" / *log_id,
-                             download_at(version, {"logging", "client", "file"}));
-        !added) {
-      return std::unexpected(added.error());
-    }
+    TRY(add_job(jobs, minecraft / "assets" / "log_configs" / *log_id,
+                download_at(version, {"logging", "client", "file"})));
   }
 
-  if (auto added = add_assets(jobs, client, minecraft, version); !added) {
-    return std::unexpected(added.error());
-  }
+  TRY(add_assets(jobs, client, minecraft, version));
   return jobs;
 }
 

@@ -7,11 +7,12 @@
 
 namespace bootstrap {
 
-enum class LoaderKind { none, forge, fabric };
+// The loader a version id asks for on top of Minecraft.
+enum class VersionIdLoader { none, forge, fabric };
 
 struct VersionIdParts {
   std::string minecraft_version;
-  LoaderKind loader = LoaderKind::none;
+  VersionIdLoader loader = VersionIdLoader::none;
   // The Forge version or the Fabric loader version (may be empty); empty for
   // a plain id.
   std::string loader_version;

@@ -23,34 +23,25 @@ Result<std::string> ensure_version_installed(const std::filesystem::path& minecr
   const platform::Platform& system = config.preparation.platform;
 
   reporter.status("Проверяем файлы Minecraft");
-  auto version = load_version_json(client, minecraft, id.minecraft_version);
-  if (!version) return std::unexpected(version.error());
-  auto jobs = version_file_jobs(client, minecraft, id.minecraft_version, *version, system);
-  if (!jobs) return std::unexpected(jobs.error());
-  if (auto fetched = download_all(client, *jobs, reporter, "Скачиваем Minecraft и ресурсы",
-                                  config.preparation);
-      !fetched) {
-    return std::unexpected(fetched.error());
-  }
+  const auto version = TRY(load_version_json(client, minecraft, id.minecraft_version));
+  const auto jobs =
+      TRY(version_file_jobs(client, minecraft, id.minecraft_version, version, system));
+  TRY(download_all(client, jobs, reporter, "Скачиваем Minecraft и ресурсы", config.preparation));
 
-  const std::string* component = game::text_at(*version, {"javaVersion", "component"});
+  const std::string* component = game::text_at(version, {"javaVersion", "component"});
   if (component == nullptr) return fail("Профиль Minecraft не указал среду Java.");
   reporter.report("Проверяем файлы Java", std::nullopt);
-  if (auto runtime =
-          install_java_runtime(client, minecraft, *component, reporter, config.preparation);
-      !runtime) {
-    return std::unexpected(runtime.error());
-  }
+  TRY(install_java_runtime(client, minecraft, *component, reporter, config.preparation));
 
   switch (id.loader) {
-    case LoaderKind::forge:
+    case VersionIdLoader::forge:
       reporter.report("Подготавливаем Forge", std::nullopt);
       return install_forge(client, minecraft, id.minecraft_version, id.loader_version, *component,
                            config.forge, system);
-    case LoaderKind::fabric:
+    case VersionIdLoader::fabric:
       return skin_install::install_fabric_loader(client, minecraft, id.minecraft_version,
                                                  id.loader_version, config.fabric);
-    case LoaderKind::none:
+    case VersionIdLoader::none:
       break;
   }
   return id.minecraft_version;

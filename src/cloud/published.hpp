@@ -29,6 +29,4 @@ constexpr auto members_of(std::type_identity<Published>) {
       .with_every_element();
 }
 
-Result<Published> read_record(const storage::JsonValue& value, std::type_identity<Published>);
-
 }  // namespace cloud

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "bootstrap/version_id.hpp"
 #include "cloud/site_client.hpp"
 #include "platform/platform.hpp"
 #include "platform/utf8_text.hpp"
@@ -14,9 +15,6 @@ namespace {
 
 // Discord refuses longer texts; a refused activity would fail every send.
 constexpr std::size_t kMaxTextBytes = 128;
-
-constexpr std::string_view kForgeMark = "-forge-";
-constexpr std::string_view kFabricPrefixes[] = {"torvish-fabric-", "fabric-loader-"};
 
 // The longest prefix of at most `limit` bytes that ends on a character
 // boundary. Bytes that are not UTF-8 are replaced first, so the cut text is
@@ -54,15 +52,14 @@ storage::JsonValue idle_activity(const ActivityLinks& links) {
 }
 
 std::string loader_text(std::string_view profile_id) {
-  if (const auto forge = profile_id.find(kForgeMark); forge != std::string_view::npos) {
-    return fmt::format("Forge {}", profile_id.substr(0, forge));
-  }
-  for (const std::string_view prefix : kFabricPrefixes) {
-    if (!profile_id.starts_with(prefix)) continue;
-    const std::string_view rest = profile_id.substr(prefix.size());
-    if (const auto dash = rest.find('-'); dash != std::string_view::npos) {
-      return fmt::format("Fabric {}", rest.substr(dash + 1));
-    }
+  const bootstrap::VersionIdParts id = bootstrap::split_version_id(profile_id);
+  switch (id.loader) {
+    case bootstrap::VersionIdLoader::forge:
+      return fmt::format("Forge {}", id.minecraft_version);
+    case bootstrap::VersionIdLoader::fabric:
+      return fmt::format("Fabric {}", id.minecraft_version);
+    case bootstrap::VersionIdLoader::none:
+      break;
   }
   return fmt::format("Minecraft {}", profile_id);
 }

@@ -49,13 +49,9 @@ constexpr auto members_of(std::type_identity<Installed>) {
 inline constexpr char kInstalledFileName[] = "build.json";
 inline constexpr char kActiveBuildFileName[] = "active-build.json";
 
-Result<Build> read_record(const storage::JsonValue& value, std::type_identity<Build>);
 // Upper-case letters of `id` are lower-cased, since instance folders are
 // named in lower case on a case-sensitive file system.
 Result<Installed> read_record(const storage::JsonValue& value, std::type_identity<Installed>);
-
-// A file holding only null reads as no record.
-Result<std::optional<Installed>> deserialize_optional_installed(const storage::JsonValue& value);
 
 // The record as a free JSON value (members sorted by key), for replies.
 storage::JsonValue installed_to_value(const Installed& installed);

@@ -85,10 +85,4 @@ constexpr auto members_of(std::type_identity<ModrinthVersion>) {
       storage::required("files", &ModrinthVersion::files));
 }
 
-Result<Dependency> read_record(const storage::JsonValue& value, std::type_identity<Dependency>);
-Result<Hashes> read_record(const storage::JsonValue& value, std::type_identity<Hashes>);
-Result<ReleaseFile> read_record(const storage::JsonValue& value, std::type_identity<ReleaseFile>);
-Result<ModrinthVersion> read_record(const storage::JsonValue& value,
-                                    std::type_identity<ModrinthVersion>);
-
 }  // namespace skin_install

@@ -29,11 +29,6 @@ constexpr auto members_of(std::type_identity<Receipt>) {
 
 inline constexpr char kReceiptFileName[] = "torvish-skin-loader.json";
 
-Result<Receipt> read_record(const storage::JsonValue& value, std::type_identity<Receipt>);
-
-// A file holding only null reads as no receipt.
-Result<std::optional<Receipt>> deserialize_optional_receipt(const storage::JsonValue& value);
-
 }  // namespace skin_install
 
 // A missing file or one holding null gives no receipt.

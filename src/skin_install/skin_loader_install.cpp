@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "game/version_chain.hpp"
-#include "skin_install/loader_kind.hpp"
+#include "skin_install/chain_loader.hpp"
 #include "skin_install/modrinth_hosts.hpp"
 #include "skin_install/own_jars.hpp"
 #include "skin_install/receipt.hpp"
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // What one call works out before it decides.
 struct GameFacts {
-  std::optional<LoaderKind> loader;
+  std::optional<ChainLoader> loader;
   bool vanilla = false;
   std::string minecraft_version;  // the root profile's id
   std::optional<Receipt> receipt;
@@ -85,7 +85,7 @@ Result<bool> install_intact(const Paths& paths, const GameFacts& facts,
 Result<std::string> install_road(const Paths& paths, const GameFacts& facts,
                                  std::string_view selection, const SkinLoaderConfig& config) {
   const cloud::HttpClient client = http_client(config);
-  const std::string_view loader = loader_name(facts.loader.value_or(LoaderKind::kFabric));
+  const std::string_view loader = loader_name(facts.loader.value_or(ChainLoader::kFabric));
   const auto chosen = TRY(find_skin_loader_file(client, loader, facts.minecraft_version));
   if (!chosen) {
     TRY(remove_own_jar(paths.own_jar, facts.receipt));

@@ -54,22 +54,6 @@ Result<Account> new_account(const Database& database, std::string_view nickname,
 
 }  // namespace
 
-Result<Account> read_record(const JsonValue& value, std::type_identity<Account>) {
-  return read_with_members<Account>(value);
-}
-
-Result<Session> read_record(const JsonValue& value, std::type_identity<Session>) {
-  return read_with_members<Session>(value);
-}
-
-Result<Database> read_record(const JsonValue& value, std::type_identity<Database>) {
-  return read_with_members<Database>(value);
-}
-
-Result<Credentials> read_record(const JsonValue& value, std::type_identity<Credentials>) {
-  return read_with_members<Credentials>(value);
-}
-
 std::string session_key(std::string_view token) {
   return platform::hex_digest(platform::DigestKind::sha256, token);
 }
@@ -81,9 +65,7 @@ Result<OpenedSession> register_or_login(Database& database, Credentials credenti
 
   std::optional<Account> registered;
   if (action == AccountAction::registration) {
-    auto account = new_account(database, nickname, credentials.password, key);
-    if (!account) return std::unexpected(account.error());
-    registered = std::move(*account);
+    registered = TRY(new_account(database, nickname, credentials.password, key));
   } else {
     // One text for every cause, so that sign-in does not reveal which
     // nicknames exist.
@@ -94,15 +76,14 @@ Result<OpenedSession> register_or_login(Database& database, Credentials credenti
     }
   }
 
-  auto token = platform::random_hex(kTokenBytes);
-  if (!token) return std::unexpected(token.error().context("Не удалось открыть сессию."));
+  std::string token = TRY_CONTEXT("Не удалось открыть сессию.", platform::random_hex(kTokenBytes));
 
   if (registered) database.accounts.emplace(key, std::move(*registered));
   const std::uint64_t now = unix_seconds(clock);
   std::erase_if(database.sessions, [now](const auto& entry) { return entry.second.expires <= now; });
-  database.sessions.insert_or_assign(session_key(*token),
+  database.sessions.insert_or_assign(session_key(token),
                                      Session{key, saturating_add(now, kSessionSeconds)});
-  return OpenedSession{database.accounts.at(key).nickname, std::move(*token)};
+  return OpenedSession{database.accounts.at(key).nickname, std::move(token)};
 }
 
 void end_session(Database& database, std::string_view token) {

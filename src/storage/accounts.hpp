@@ -61,15 +61,10 @@ constexpr auto members_of(std::type_identity<Credentials>) {
                                      required("password", &Credentials::password));
 }
 
-Result<Account> read_record(const JsonValue& value, std::type_identity<Account>);
-Result<Session> read_record(const JsonValue& value, std::type_identity<Session>);
-Result<Database> read_record(const JsonValue& value, std::type_identity<Database>);
-Result<Credentials> read_record(const JsonValue& value, std::type_identity<Credentials>);
-
 template <>
 struct JsonFile<Database> {
   static Result<Database> read(const JsonValue& value) {
-    return read_record(value, std::type_identity<Database>{});
+    return read_with_members<Database>(value);
   }
   static Database missing() { return {}; }
   static Status write(const Database& database, PrettyWriter& writer) {
@@ -111,9 +106,7 @@ auto change_and_save(Database& live, const std::filesystem::path& file, Change&&
   Database copy = live;
   auto result = std::forward<Change>(change)(copy);
   if (!result) return result;
-  if (auto saved = save_json_file(file, copy, platform::kSecretFileMode); !saved) {
-    return std::unexpected(saved.error());
-  }
+  TRY(save_json_file(file, copy, platform::kSecretFileMode));
   live = std::move(copy);
   return result;
 }

@@ -100,10 +100,6 @@ Result<Record> read_members(const JsonValue& value, const RecordMembers<Record, 
   return reader.finish(std::move(out));
 }
 
-// Records that can be written name their table through this lookup.
-template <class T>
-concept HasMembers = requires { members_of(std::type_identity<T>{}); };
-
 template <class Json, class Record, class... Members>
 Json write_members(const Record& record, const RecordMembers<Record, Members...>& table);
 
@@ -157,9 +153,8 @@ JsonValue to_json_value(const Record& record) {
   return write_members<JsonValue>(record, members_of(std::type_identity<Record>{}));
 }
 
-// The strict reader of a record that has a table.
 template <HasMembers Record>
-Result<Record> read_with_members(const JsonValue& value, Record defaults = Record{}) {
+Result<Record> read_with_members(const JsonValue& value, Record defaults) {
   return read_members(value, members_of(std::type_identity<Record>{}), std::move(defaults));
 }
 

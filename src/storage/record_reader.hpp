@@ -6,13 +6,23 @@
 // record reads that its text gives twice is an error; objects the record
 // takes as maps or free values keep the last of a repeated member.
 //
-//   Result<Published> read_record(const JsonValue& v, std::type_identity<Published>) {
-//     Published out;
-//     RecordReader reader(v, "Published", 3);
-//     reader.required("sha256", out.sha256);
-//     reader.required("bytes", out.bytes);
-//     reader.optional("revision", out.revision);
-//     return reader.finish(std::move(out));
+// A record names its members once, in a table beside it (record_members.hpp),
+// and is then read by that table:
+//
+//   constexpr auto members_of(std::type_identity<Published>) {
+//     return storage::record_members<Published>("Published",
+//         storage::required("sha256", &Published::sha256),
+//         storage::optional("revision", &Published::revision));
+//   }
+//   Published published = TRY(storage::parse_record<Published>(text));
+//
+// A record with a rule no table states reads itself by a `read_record`
+// beside it, which wins over its table:
+//
+//   Result<Installed> read_record(const JsonValue& v, std::type_identity<Installed>) {
+//     Installed out = TRY(storage::read_with_members<Installed>(v));
+//     out.id = storage::ascii_lowercase(out.id);
+//     return out;
 //   }
 
 #include <concepts>
@@ -35,11 +45,24 @@ std::string describe_json(const JsonValue& value);
 AppError invalid_type(const JsonValue& value, std::string_view expected);
 AppError invalid_integer(const JsonValue& value, std::string_view expected);
 
-// Records are found by argument-dependent lookup of this function.
+// A record with a reading rule of its own: a `read_record` beside it, found by
+// argument-dependent lookup.
 template <class T>
-concept JsonRecord = requires(const JsonValue& value) {
+concept HasReader = requires(const JsonValue& value) {
   { read_record(value, std::type_identity<T>{}) } -> std::same_as<Result<T>>;
 };
+
+// A record with a member table (`members_of` beside it; see record_members.hpp).
+template <class T>
+concept HasMembers = requires { members_of(std::type_identity<T>{}); };
+
+// A record is read by its own rule when it has one, else by its table.
+template <class T>
+concept JsonRecord = HasReader<T> || HasMembers<T>;
+
+// The strict reader of a record that has a table (defined in record_members.hpp).
+template <HasMembers Record>
+Result<Record> read_with_members(const JsonValue& value, Record defaults = Record{});
 
 Status read_value(const JsonValue& value, std::string& out);
 Status read_value(const JsonValue& value, bool& out);
@@ -75,9 +98,11 @@ Status read_value(const JsonValue& value, T& out) {
 
 template <JsonRecord T>
 Status read_value(const JsonValue& value, T& out) {
-  auto record = read_record(value, std::type_identity<T>{});
-  if (!record) return std::unexpected(record.error());
-  out = std::move(*record);
+  if constexpr (HasReader<T>) {
+    out = TRY(read_record(value, std::type_identity<T>{}));
+  } else {
+    out = TRY(read_with_members<T>(value));
+  }
   return {};
 }
 
@@ -88,7 +113,7 @@ Status read_value(const JsonValue& value, std::vector<T>& out) {
   out.reserve(value.size());
   for (const auto& element : value) {
     T item{};
-    if (auto read = read_value(element, item); !read) return read;
+    TRY(read_value(element, item));
     out.push_back(std::move(item));
   }
   return {};
@@ -102,7 +127,7 @@ Status read_value(const JsonValue& value, std::map<std::string, T>& out) {
   out.clear();
   for (const auto& [name, element] : value.items()) {
     T item{};
-    if (auto read = read_value(element, item); !read) return read;
+    TRY(read_value(element, item));
     out.emplace(name, std::move(item));
   }
   return {};
@@ -191,10 +216,9 @@ class RefuseRepeatedMembers {
 template <class T, class Read>
 Result<T> read_json_text(std::string_view text, Read&& read) {
   RepeatedMembers repeated;
-  auto value = parse_json(text, repeated);
-  if (!value) return std::unexpected(value.error());
+  const JsonValue value = TRY(parse_json(text, repeated));
   const RefuseRepeatedMembers refusing(repeated);
-  return read(*value);
+  return read(value);
 }
 
 // Parses text and reads one record (or a free value) from it.
@@ -202,7 +226,7 @@ template <class T>
 Result<T> parse_record(std::string_view text) {
   return read_json_text<T>(text, [](const JsonValue& value) -> Result<T> {
     T out{};
-    if (auto read = read_value(value, out); !read) return std::unexpected(read.error());
+    TRY(read_value(value, out));
     return out;
   });
 }

@@ -18,6 +18,4 @@ constexpr auto members_of(std::type_identity<MapFolder>) {
                                             storage::required("folder", &MapFolder::folder));
 }
 
-Result<MapFolder> read_record(const storage::JsonValue& value, std::type_identity<MapFolder>);
-
 }  // namespace user_maps

@@ -33,7 +33,4 @@ constexpr auto members_of(std::type_identity<MapLaunch>) {
 
 enum class CatalogAction { install = 0, update = 1, reinstall = 2, remove = 3 };
 
-Result<CatalogMap> read_record(const storage::JsonValue& value, std::type_identity<CatalogMap>);
-Result<MapLaunch> read_record(const storage::JsonValue& value, std::type_identity<MapLaunch>);
-
 }  // namespace server

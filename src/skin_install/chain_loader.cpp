@@ -1,4 +1,4 @@
-#include "skin_install/loader_kind.hpp"
+#include "skin_install/chain_loader.hpp"
 
 #include <array>
 #include <string>
@@ -10,15 +10,15 @@ namespace skin_install {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, LoaderKind>, 5> kLoaderPrefixes = {{
-    {"net.fabricmc:fabric-loader:", LoaderKind::kFabric},
-    {"org.quiltmc:quilt-loader:", LoaderKind::kQuilt},
-    {"net.neoforged:neoforge:", LoaderKind::kNeoForge},
-    {"net.minecraftforge:forge:", LoaderKind::kForge},
-    {"net.minecraftforge:fmlloader:", LoaderKind::kForge},
+constexpr std::array<std::pair<std::string_view, ChainLoader>, 5> kLoaderPrefixes = {{
+    {"net.fabricmc:fabric-loader:", ChainLoader::kFabric},
+    {"org.quiltmc:quilt-loader:", ChainLoader::kQuilt},
+    {"net.neoforged:neoforge:", ChainLoader::kNeoForge},
+    {"net.minecraftforge:forge:", ChainLoader::kForge},
+    {"net.minecraftforge:fmlloader:", ChainLoader::kForge},
 }};
 
-std::optional<LoaderKind> loader_of_library(const std::string& name) {
+std::optional<ChainLoader> loader_of_library(const std::string& name) {
   for (const auto& [prefix, kind] : kLoaderPrefixes) {
     if (name.starts_with(prefix)) return kind;
   }
@@ -27,17 +27,17 @@ std::optional<LoaderKind> loader_of_library(const std::string& name) {
 
 }  // namespace
 
-std::string_view loader_name(LoaderKind kind) {
+std::string_view loader_name(ChainLoader kind) {
   switch (kind) {
-    case LoaderKind::kFabric: return "fabric";
-    case LoaderKind::kQuilt: return "quilt";
-    case LoaderKind::kNeoForge: return "neoforge";
-    case LoaderKind::kForge: return "forge";
+    case ChainLoader::kFabric: return "fabric";
+    case ChainLoader::kQuilt: return "quilt";
+    case ChainLoader::kNeoForge: return "neoforge";
+    case ChainLoader::kForge: return "forge";
   }
   std::unreachable();
 }
 
-std::optional<LoaderKind> find_loader(const game::VersionChain& chain) {
+std::optional<ChainLoader> find_loader(const game::VersionChain& chain) {
   for (auto profile = chain.rbegin(); profile != chain.rend(); ++profile) {
     const storage::JsonValue* libraries = game::member_at(profile->document, {"libraries"});
     if (libraries == nullptr || !libraries->is_array()) continue;

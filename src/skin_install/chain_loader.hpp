@@ -9,14 +9,15 @@
 
 namespace skin_install {
 
-// The loader names, also the names Modrinth knows them by.
-enum class LoaderKind { kFabric, kQuilt, kNeoForge, kForge };
+// The mod loader a profile chain runs (named, in Modrinth's words, by
+// loader_name).
+enum class ChainLoader { kFabric, kQuilt, kNeoForge, kForge };
 
-std::string_view loader_name(LoaderKind kind);
+std::string_view loader_name(ChainLoader kind);
 
 // The first library name, from the requested profile towards the root and in
 // each profile's order, that names one of the loaders decides.
-std::optional<LoaderKind> find_loader(const game::VersionChain& chain);
+std::optional<ChainLoader> find_loader(const game::VersionChain& chain);
 
 // One profile of Minecraft's own main class with a client download.
 bool is_vanilla(const game::VersionChain& chain);
