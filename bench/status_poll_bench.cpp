@@ -1,7 +1,8 @@
 // The page's status poll against the real local service: at rest; while ten
 // clients stall in their request bodies and the site stalls every catalog
 // request and sign-in sent to it; while 200 local connections hold half-sent
-// request heads and are opened again as soon as they are closed; and while
+// request heads and are opened again as soon as they are closed (and then
+// twice as many as the connection table holds); and while
 // clients list a map folder of 10,000 worlds. Prints the poll's p50 and p99
 // in each run, their ratio to the run at rest, and the share of polls
 // answered.
@@ -224,15 +225,19 @@ int main(int argc, char** argv) {
     site.reset();
   }
 
-  PollRun flood;
-  {
+  // The flood of the page's own size, and one of twice the table's, which
+  // keeps the table full and every place changing hands.
+  const int table = static_cast<int>(server::HttpServerOptions{}.max_connections);
+  const int flood_sizes[] = {kHalfOpenConnections, 2 * table};
+  std::vector<PollRun> floods;
+  for (const int connections : flood_sizes) {
     Load load;
     const std::string half_head = "GET /api/desktop/status HTTP/1.1\r\nHost: " + service.host();
-    for (int i = 0; i < kHalfOpenConnections; ++i) load.add(service.port(), half_head);
-    while (load.sent() < 2 * kHalfOpenConnections) {
+    for (int i = 0; i < connections; ++i) load.add(service.port(), half_head);
+    while (load.sent() < 2 * connections) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    flood = polls(service, count);
+    floods.push_back(polls(service, count));
   }
 
   PollRun listing;
@@ -260,7 +265,10 @@ int main(int argc, char** argv) {
   print_run("at rest:", rest, rest);
   print_run(fmt::format("{} clients stalled in their bodies and", kStalledClients), stalls, rest);
   fmt::print("  {} requests waiting on a stalled site\n", kSiteClients);
-  print_run(fmt::format("{} half-sent heads, opened again:", kHalfOpenConnections), flood, rest);
+  for (std::size_t i = 0; i < floods.size(); ++i) {
+    print_run(fmt::format("{} half-sent heads, opened again:", flood_sizes[i]), floods[i], rest);
+  }
+  fmt::print("  (the connection table holds {})\n", table);
   print_run(fmt::format("{} clients listing {} worlds:", kListingClients, worlds), listing, rest);
   return 0;
 }

@@ -35,7 +35,7 @@ struct HttpServerOptions {
   // Connections held open at once. When all are held, a new connection takes
   // the place of the one that has gone longest without sending a complete
   // request head; when every one is being served, the new one is closed.
-  std::size_t max_connections = 64;
+  std::size_t max_connections = 256;
   // Longest request head (request line and headers) accepted.
   std::uint32_t max_head_bytes = 32 * 1024;
 };
