@@ -1,0 +1,354 @@
+// The sign-in block of both pages: its five modes, the field checks, the nickname
+// filter, the form's requests, the start-up session check and sign-out.
+import { showMessage } from "./dom.js";
+import { INCOMPLETE_REPLY, isObject } from "./request.js";
+
+export const AUTH_MODES = {
+  login: {
+    title: "Войти в профиль",
+    submit: "Войти",
+    fields: ["nickname", "password"],
+    route: "/api/login",
+  },
+  register: {
+    title: "Создать профиль",
+    submit: "Получить код",
+    fields: ["nickname", "email", "password", "confirm_password"],
+    route: "/api/register",
+  },
+  verify: {
+    title: "Подтверди почту",
+    description: "Введи шестизначный код из письма. Он действует 10 минут.",
+    submit: "Подтвердить и войти",
+    fields: ["code"],
+    route: "/api/register/verify",
+  },
+  forgot: {
+    title: "Восстановление пароля",
+    description: "Введи почту, которую указал при регистрации.",
+    submit: "Получить код",
+    fields: ["email"],
+    route: "/api/password/forgot",
+  },
+  reset: {
+    title: "Задать новый пароль",
+    description: "Если адрес привязан к профилю, код придёт на эту почту.",
+    submit: "Сохранить пароль",
+    fields: ["code", "password", "confirm_password"],
+    route: "/api/password/reset",
+  },
+};
+const NEXT_MODE_AFTER_CHALLENGE = { register: "verify", forgot: "reset" };
+const EMAIL_EXAMPLE = "nick@example.com";
+const NICKNAME_FILTERED = "Можно вводить только латинские буквы, цифры и _.";
+
+const NICKNAME = /^[A-Za-z0-9_]{3,16}$/;
+const NOT_NICKNAME_CHARACTER = /[^A-Za-z0-9_]/g;
+const EMAIL_SHAPE = /^[^@\s]+@[^@\s]+\.[^@\s]+$/;
+
+// Login on the launcher page and at "/login", registration elsewhere.
+export const initialMode = (onLauncher, path) => (onLauncher || path === "/login" ? "login" : "register");
+
+/**
+ * The first failing rule's message for one field's value, or "" when it is valid.
+ * `mode` is the sign-in mode, `password` the password field's value and
+ * `typeMismatch` the browser's own e-mail check.
+ */
+export function validateField(name, value, { mode, password = "", typeMismatch = false }) {
+  switch (name) {
+    case "nickname":
+      if (value === "") return "Введи игровой ник.";
+      if (!NICKNAME.test(value)) return "От 3 до 16 символов: A–Z, цифры и _.";
+      return "";
+    case "email":
+      if (value.trim() === "") return "Введи электронную почту.";
+      if (typeMismatch || !EMAIL_SHAPE.test(value)) return `Проверь адрес. Например, ${EMAIL_EXAMPLE}`;
+      return "";
+    case "password":
+      if (value === "") return "Введи пароль.";
+      if (mode !== "login" && Array.from(value).length < 8) {
+        return "В пароле должно быть хотя бы 8 символов.";
+      }
+      return "";
+    case "confirm_password":
+      if (value === "") return "Введи пароль ещё раз.";
+      if (value !== password) return "Пароли не совпадают.";
+      return "";
+    case "code":
+      return /^[0-9]{6}$/.test(value) ? "" : "Введи шесть цифр из письма.";
+    default:
+      return "";
+  }
+}
+
+// `value` with only A–Z, a–z, 0–9 and _ kept and the caret after the kept
+// characters that stood before it; null when nothing had to go.
+export function keepNicknameCharacters(value, caret) {
+  const kept = value.replace(NOT_NICKNAME_CHARACTER, "");
+  if (kept === value) return null;
+  return { value: kept, caret: value.slice(0, caret).replace(NOT_NICKNAME_CHARACTER, "").length };
+}
+
+// What a successful reply to the form of `mode` asks for, by its members in this
+// order: the next step with its challenge, login after a new password, or the
+// signed-in nickname; null for a reply with none of them.
+export function readAuthReply(mode, reply) {
+  const next = NEXT_MODE_AFTER_CHALLENGE[mode];
+  if (!isObject(reply)) return null;
+  if (typeof reply.challenge === "string" && next) return { next, challenge: reply.challenge };
+  if (reply.reset === true) return { reset: true };
+  if (typeof reply.nickname === "string" && reply.nickname !== "") return { nickname: reply.nickname };
+  return null;
+}
+
+// The nickname of a session reply, or null without a session.
+export function sessionNickname(reply) {
+  const nickname = isObject(reply) ? reply.nickname : null;
+  return typeof nickname === "string" && nickname !== "" ? nickname : null;
+}
+
+/**
+ * Wires the sign-in block. What differs between the pages comes from `surface`:
+ * `signedIn(nickname, animate)` once a session exists (animate after a sign-in,
+ * not at start-up), `signedOut()` after sign-out, and `signOutFailed(message)`,
+ * which returns whether it showed the message.
+ */
+export function createSignIn({ window, document, byId, onLauncher, store, requests }, surface) {
+  const authForm = byId("auth-form");
+  const authTitle = byId("auth-title");
+  const authDescription = byId("auth-description");
+  const authError = byId("auth-error");
+  const authNote = byId("auth-note");
+  const authSubmit = byId("auth-submit");
+  const passwordInput = byId("password");
+  const confirmInput = byId("confirm-password");
+  const nicknameInput = byId("nickname");
+  const revealButton = byId("reveal-password");
+  const switchAuth = byId("switch-auth");
+  // The text the site gave for the current verify or reset step.
+  let challenge = "";
+
+  const fieldBlocks = () => authForm.querySelectorAll("[data-auth-field]");
+  const enabledInputs = () =>
+    Array.from(authForm.querySelectorAll("input[name]")).filter((input) => !input.disabled);
+
+  function hidePassword() {
+    passwordInput.type = "password";
+    revealButton.setAttribute("aria-pressed", "false");
+    revealButton.setAttribute("aria-label", "Показать пароль");
+  }
+
+  function setAuthMode(mode) {
+    if (mode !== "verify" && mode !== "reset") challenge = "";
+    hidePassword();
+    if (!onLauncher && (mode === "login" || mode === "register")) {
+      window.history.replaceState(window.history.state, "", `/${mode}`);
+    }
+    store.update({ mode });
+  }
+
+  function renderAuth({ mode: modeName, nickname }) {
+    const mode = AUTH_MODES[modeName];
+    const signedIn = nickname !== null;
+    const inMode = (...modes) => modes.includes(modeName);
+
+    authTitle.textContent = signedIn ? nickname : mode.title;
+    if (signedIn) {
+      authDescription.textContent = onLauncher
+        ? "Вы вошли в профиль."
+        : "В лаунчер можно войти с тем же ником и паролем.";
+    } else {
+      authDescription.textContent = mode.description || "Один аккаунт для лаунчера и сайта.";
+    }
+
+    authForm.hidden = signedIn;
+    byId("logout").hidden = !signedIn;
+    byId("forgot-password").hidden = signedIn || !inMode("login");
+    byId("auth-back").hidden = signedIn || !inMode("verify", "forgot", "reset");
+    authSubmit.querySelector("span").textContent = mode.submit;
+
+    for (const block of fieldBlocks()) {
+      const shown = mode.fields.includes(block.dataset.authField);
+      block.hidden = !shown;
+      const input = block.querySelector("input");
+      input.disabled = !shown;
+      showFieldError(input, "");
+    }
+
+    byId("nickname-hint").hidden = !inMode("register");
+    if (switchAuth) {
+      switchAuth.hidden = signedIn || !inMode("login", "register");
+      switchAuth.textContent = inMode("register") ? "Уже есть профиль? Войти" : "Создать новый профиль";
+    }
+
+    for (const button of document.querySelectorAll("[data-auth-mode]")) {
+      const mine = button.dataset.authMode;
+      const pressed = mine === modeName || (mine === "register" && modeName === "verify");
+      button.setAttribute("aria-pressed", String(pressed));
+    }
+
+    byId("password-label").textContent = inMode("reset") ? "Новый пароль" : "Пароль";
+    passwordInput.autocomplete = inMode("login") ? "current-password" : "new-password";
+    if (inMode("login")) passwordInput.removeAttribute("minlength");
+    else passwordInput.minLength = 8;
+
+    showMessage(authError, "");
+    showMessage(authNote, "");
+  }
+
+  function showFieldError(input, message) {
+    const line = byId(`${input.id}-error`);
+    showMessage(line, message, true);
+    if (message) input.setAttribute("aria-invalid", "true");
+    else input.removeAttribute("aria-invalid");
+  }
+
+  const isMarkedInvalid = (input) => input.getAttribute("aria-invalid") === "true";
+
+  function checkField(input) {
+    const message = validateField(input.name, input.value, {
+      mode: store.state.mode,
+      password: passwordInput.value,
+      typeMismatch: input.validity.typeMismatch,
+    });
+    showFieldError(input, message);
+    return message === "";
+  }
+
+  function checkForm() {
+    let firstInvalid = null;
+    for (const input of enabledInputs()) {
+      if (!checkField(input) && !firstInvalid) firstInvalid = input;
+    }
+    if (firstInvalid) firstInvalid.focus();
+    return firstInvalid === null;
+  }
+
+  function filterNickname() {
+    const value = nicknameInput.value;
+    const kept = keepNicknameCharacters(value, nicknameInput.selectionStart ?? value.length);
+    if (kept === null) {
+      if (isMarkedInvalid(nicknameInput)) checkField(nicknameInput);
+      return;
+    }
+    nicknameInput.value = kept.value;
+    nicknameInput.setSelectionRange(kept.caret, kept.caret);
+    showFieldError(nicknameInput, NICKNAME_FILTERED);
+  }
+
+  authForm.addEventListener("input", (event) => {
+    const input = event.target;
+    if (input === nicknameInput) {
+      if (!event.isComposing) filterNickname();
+      return;
+    }
+    if (isMarkedInvalid(input)) checkField(input);
+    if (input === passwordInput && !confirmInput.disabled && isMarkedInvalid(confirmInput)) {
+      checkField(confirmInput);
+    }
+  });
+  nicknameInput.addEventListener("compositionend", filterNickname);
+
+  revealButton.addEventListener("click", () => {
+    const show = passwordInput.type === "password";
+    passwordInput.type = show ? "text" : "password";
+    revealButton.setAttribute("aria-pressed", String(show));
+    revealButton.setAttribute("aria-label", show ? "Скрыть пароль" : "Показать пароль");
+  });
+
+  authForm.addEventListener("submit", async (event) => {
+    event.preventDefault();
+    if (authSubmit.disabled) return;
+    const mode = store.state.mode;
+    showMessage(authError, "");
+    showMessage(authNote, "");
+    if (!checkForm()) return;
+
+    const body = {};
+    for (const input of enabledInputs()) body[input.name] = input.value;
+    if (mode === "verify" || mode === "reset") body.challenge = challenge;
+
+    authSubmit.disabled = true;
+    authSubmit.classList.add("busy");
+    authSubmit.setAttribute("aria-busy", "true");
+    try {
+      const reply = await requests.api(AUTH_MODES[mode].route, body);
+      if (store.state.mode !== mode) return;
+      authForm.reset();
+      acceptAuthReply(readAuthReply(mode, reply));
+    } catch (error) {
+      if (store.state.mode === mode) showMessage(authError, error.message, true);
+    } finally {
+      authSubmit.classList.remove("busy");
+      authSubmit.removeAttribute("aria-busy");
+      authSubmit.disabled = false;
+    }
+  });
+
+  function acceptAuthReply(outcome) {
+    if (outcome === null) throw new Error(INCOMPLETE_REPLY);
+    if (outcome.next) {
+      challenge = outcome.challenge;
+      setAuthMode(outcome.next);
+      byId("auth-code").focus();
+    } else if (outcome.reset) {
+      setAuthMode("login");
+      showMessage(authNote, "Пароль обновлён. Войди с новым паролем.");
+      nicknameInput.focus();
+    } else {
+      surface.signedIn(outcome.nickname, true);
+    }
+  }
+
+  byId("forgot-password").addEventListener("click", () => {
+    setAuthMode("forgot");
+    byId("email").focus();
+  });
+  byId("auth-back").addEventListener("click", () => {
+    authForm.reset();
+    setAuthMode("login");
+    nicknameInput.focus();
+  });
+  switchAuth?.addEventListener("click", () => {
+    setAuthMode(store.state.mode === "register" ? "login" : "register");
+    nicknameInput.focus();
+  });
+  for (const button of document.querySelectorAll("[data-auth-mode]")) {
+    button.addEventListener("click", () => setAuthMode(button.dataset.authMode));
+  }
+  byId("logout").addEventListener("click", signOut);
+
+  async function checkSession() {
+    try {
+      const nickname = sessionNickname(await requests.api("/api/session"));
+      if (nickname) surface.signedIn(nickname, false);
+      else store.update({ nickname: null });
+    } catch (error) {
+      showMessage(authError, error.message, true);
+    } finally {
+      if (onLauncher) authSubmit.disabled = false;
+    }
+  }
+
+  async function signOut() {
+    try {
+      await requests.api("/api/logout", {});
+    } catch (error) {
+      if (!surface.signOutFailed(error.message)) authDescription.textContent = error.message;
+      return;
+    }
+    authForm.reset();
+    store.update({ nickname: null });
+    surface.signedOut();
+  }
+
+  store.watch(["mode", "nickname"], renderAuth);
+
+  return {
+    setAuthMode,
+    hidePassword,
+    checkSession,
+    signOut,
+    focusNickname: () => nicknameInput.focus(),
+  };
+}
