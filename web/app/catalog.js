@@ -54,7 +54,8 @@ export const searchQuery = (search) => search.trim().toLocaleLowerCase("ru");
 // The maps of `category` ("all" for every one) whose name holds `query`.
 export function filterMaps(maps, category, query) {
   return maps.filter(
-    (map) => (category === "all" || map.category === category) && map.name.toLocaleLowerCase("ru").includes(query),
+    (map) =>
+      (category === "all" || map.category === category) && map.name.toLocaleLowerCase("ru").includes(query),
   );
 }
 

@@ -50,7 +50,10 @@ export function activityBox(activity, localError, catalogBusy) {
 
 // `openAuthDialog(mode)`, `runCatalogAction(action, map)` and `refreshStatus(changes)`
 // are the actions the primary button starts.
-export function createHome({ document, byId, store, requests }, { openAuthDialog, runCatalogAction, refreshStatus }) {
+export function createHome(
+  { document, byId, store, requests },
+  { openAuthDialog, runCatalogAction, refreshStatus },
+) {
   const primaryButton = byId("primary");
 
   function renderHome(state) {
@@ -85,7 +88,11 @@ export function createHome({ document, byId, store, requests }, { openAuthDialog
     setText(byId("activity-message"), text);
 
     const bar = byId("progress");
-    const lines = { percent: byId("activity-percent"), size: byId("activity-size"), speed: byId("activity-speed") };
+    const lines = {
+      percent: byId("activity-percent"),
+      size: byId("activity-size"),
+      speed: byId("activity-speed"),
+    };
     setHidden(bar, figures === null);
     if (figures === null) {
       for (const line of Object.values(lines)) setHidden(line, true);
