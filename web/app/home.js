@@ -2,7 +2,7 @@
 // activity box with its progress figures.
 import { setData, setDisabled, setHidden, setText } from "./dom.js";
 import { sizeText, speedText } from "./format.js";
-import { mapAction, selectedMap, versionLabel } from "./catalog.js";
+import { mapAction, selectedMap, versionLabel } from "./maps.js";
 import { isBusy, isWorking, readActivity } from "./status-poll.js";
 
 // The primary button's label: the activity first, then the player and the map.

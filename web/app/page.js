@@ -6,7 +6,8 @@ import { createProfileCard } from "./profile-card.js";
 import { createRequests } from "./request.js";
 import { createSettings } from "./settings.js";
 import { createShell } from "./shell.js";
-import { createSignIn, initialMode } from "./sign-in.js";
+import { createSignIn } from "./sign-in.js";
+import { initialMode } from "./sign-in-rules.js";
 import { createStatusPoll } from "./status-poll.js";
 import { createStore } from "./store.js";
 
