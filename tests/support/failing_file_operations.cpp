@@ -49,6 +49,19 @@ std::vector<FileCall> FailingFileOperations::calls() const {
   return calls_;
 }
 
+std::vector<FileCall> FailingFileOperations::renames_without_flush() const {
+  const std::vector<FileCall> logged = calls();
+  std::vector<FileCall> unflushed;
+  for (std::size_t i = 0; i < logged.size(); ++i) {
+    if (logged[i].kind != FileCall::Kind::rename) continue;
+    const bool flushed = i + 1 < logged.size() &&
+                         logged[i + 1].kind == FileCall::Kind::flush_folder &&
+                         logged[i + 1].from == logged[i].to.parent_path();
+    if (!flushed) unflushed.push_back(logged[i]);
+  }
+  return unflushed;
+}
+
 std::error_code FailingFileOperations::refusal(FileCall call) const {
   std::lock_guard lock(mutex_);
   calls_.push_back(call);
@@ -78,6 +91,11 @@ platform::FileStatus FailingFileOperations::remove_tree(const fs::path& path) co
 platform::FileStatus FailingFileOperations::remove_file(const fs::path& path) const {
   if (auto code = refusal({FileCall::Kind::remove_file, path, {}})) return std::unexpected(code);
   return platform::system_file_operations().remove_file(path);
+}
+
+platform::FileStatus FailingFileOperations::flush_folder(const fs::path& folder) const {
+  if (auto code = refusal({FileCall::Kind::flush_folder, folder, {}})) return std::unexpected(code);
+  return platform::system_file_operations().flush_folder(folder);
 }
 
 }  // namespace test_support
