@@ -26,8 +26,8 @@ class ArchiveSink final : public BodySink {
 
   Status on_head(const HttpHead& head) override {
     if (head.status != 200) return fail("Архив сборки пока недоступен.");
-    temp_.emplace(
-        TRY(platform::TempFile::create_in(folder_, platform::kPublicFileMode, kPartialDownloadPrefix)));
+    temp_.emplace(TRY(
+        platform::TempFile::create_in(folder_, platform::kPublicFileMode, kPartialDownloadPrefix)));
     last_sample_time_ = clock_.monotonic_now();
     return {};
   }

@@ -25,8 +25,8 @@ using test_support::FileCall;
 using test_support::write_file;
 
 Status install(CatalogFixture& fixture, bool force) {
-  auto done = server::install_catalog_build(fixture.shared(), "forest", ActivityState::installing,
-                                            force);
+  auto done =
+      server::install_catalog_build(fixture.shared(), "forest", ActivityState::installing, force);
   if (!done) return std::unexpected(done.error());
   return {};
 }
@@ -62,11 +62,14 @@ TEST(PlacingRenames, AreEachFollowedByAFlushOfTheirFolder) {
     write_file(fixture.instance("forest", sha) / "game/saves/Mine/level.dat", "player's world");
   };
   const std::vector<JobCase> cases = {
-      {"first install", [](CatalogFixture&, const std::string&) {},
+      {"first install",
+       [](CatalogFixture&, const std::string&) {},
        [](CatalogFixture& fixture) { return install(fixture, false); },
        {"instances/<sha>"},
        {}},
-      {"reinstall", played, [](CatalogFixture& fixture) { return install(fixture, true); },
+      {"reinstall",
+       played,
+       [](CatalogFixture& fixture) { return install(fixture, true); },
        {"saved-worlds/<sha>", "previous", "instances/<sha>", "default-worlds", "saves"},
        {"default-worlds"}},
       {"older layout",
@@ -87,8 +90,11 @@ TEST(PlacingRenames, AreEachFollowedByAFlushOfTheirFolder) {
        [](CatalogFixture& fixture) { return install(fixture, false); },
        {"default-worlds", "saves"},
        {"default-worlds"}},
-      {"removal", played,
-       [](CatalogFixture& fixture) { return server::remove_catalog_build(fixture.state(), "forest"); },
+      {"removal",
+       played,
+       [](CatalogFixture& fixture) {
+         return server::remove_catalog_build(fixture.state(), "forest");
+       },
        {"saved-worlds/<sha>", "instance"},
        {"instance"}},
   };
@@ -102,7 +108,8 @@ TEST(PlacingRenames, AreEachFollowedByAFlushOfTheirFolder) {
     ASSERT_TRUE(done) << c.name << ": " << done.error().whole();
 
     const std::vector<FileCall> all = fixture.files.calls();
-    const std::vector<FileCall> calls(all.begin() + static_cast<std::ptrdiff_t>(earlier), all.end());
+    const std::vector<FileCall> calls(all.begin() + static_cast<std::ptrdiff_t>(earlier),
+                                      all.end());
     EXPECT_EQ(rename_targets(calls, sha), c.renamed_to) << c.name;
     std::vector<std::string> unflushed;
     for (const FileCall& call : fixture.files.renames_without_flush()) {

@@ -149,6 +149,37 @@ TEST(StartupRecovery, RemovesWhatInterruptedJobsLeftAndPutsParkedBuildsBack) {
   const std::string instance = map + "instances/" + kA + "/";
   const std::string staging = map + ".setup-Ab12Cd/";
   const std::string saved = map + "saved-worlds/" + kA + "/Mine/level.dat=mine";
+  // Neither a link nor a name that only looks like a temporary one is touched.
+  const std::vector<std::string> links = {"base/instances/.import-Ab12Cd->outside/a",
+                                          "base/downloads/.tmpAb12Cd->outside/file",
+                                          staging.substr(0, staging.size() - 1) + "->outside/b",
+                                          map + "instances/.removed-Ab12Cd->outside/c",
+                                          instance + ".tmpAb12Cd->outside/d",
+                                          map + "instances/" + kB + "->outside/instance",
+                                          "base/maps/linked->outside/map",
+                                          "outside/a/x=a",
+                                          "outside/b/x=b",
+                                          "outside/c/x=c",
+                                          "outside/d/x=d",
+                                          "outside/file=f",
+                                          "outside/instance/.tmpAb12Cd/x=kept",
+                                          "outside/map/.setup-Ab12Cd/x=kept"};
+  const std::vector<std::string> near_misses = {
+      map + ".setup-Ab12C/x=5",
+      map + ".setup-Ab12Cd7/x=7",
+      map + ".Setup-Ab12Cd/x=case",
+      map + "x.setup-Ab12Cd/x=longer",
+      map + ".setup-Xy34Zw=a file",
+      "base/.setup-Ab12Cd/x=base",
+      "base/instances/.removed-Ab12Cd/x=elsewhere",
+      map + "instances/.import-Ab12Cd/x=elsewhere",
+      "base/downloads/.tmpAb12Cd/x=a folder",
+      instance + ".tmpXy34Zw=a file",
+      instance + "game/.tmpAb12Cd/x=deeper",
+      "base/maps/Forest/.setup-Ab12Cd/x=no map",
+      map + "instances/" + std::string(64, 'A') + "/.tmpAb12Cd/x=no instance",
+      "base/maps/forest/settings.txt=kept",
+      saved};
   const std::vector<InterruptedState> cases = {
       {"an unpack of the current build",
        {"base/instances/.import-Ab12Cd/game/mods/a.jar=half",
@@ -194,34 +225,8 @@ TEST(StartupRecovery, RemovesWhatInterruptedJobsLeftAndPutsParkedBuildsBack) {
        {instance + ".tmpAb12Cd/default-worlds/Shipped/level.dat=shipped",
         instance + "game/saves/Mine/level.dat=mine"},
        {instance + "game/saves/Mine/level.dat=mine"}},
-      {"links where temporary names are expected",
-       {"base/instances/.import-Ab12Cd->outside/a", "base/downloads/.tmpAb12Cd->outside/file",
-        staging.substr(0, staging.size() - 1) + "->outside/b",
-        map + "instances/.removed-Ab12Cd->outside/c", instance + ".tmpAb12Cd->outside/d",
-        map + "instances/" + kB + "->outside/instance", "base/maps/linked->outside/map",
-        "outside/a/x=a", "outside/b/x=b", "outside/c/x=c", "outside/d/x=d", "outside/file=f",
-        "outside/instance/.tmpAb12Cd/x=kept", "outside/map/.setup-Ab12Cd/x=kept"},
-       {"base/instances/.import-Ab12Cd->outside/a", "base/downloads/.tmpAb12Cd->outside/file",
-        staging.substr(0, staging.size() - 1) + "->outside/b",
-        map + "instances/.removed-Ab12Cd->outside/c", instance + ".tmpAb12Cd->outside/d",
-        map + "instances/" + kB + "->outside/instance", "base/maps/linked->outside/map",
-        "outside/a/x=a", "outside/b/x=b", "outside/c/x=c", "outside/d/x=d", "outside/file=f",
-        "outside/instance/.tmpAb12Cd/x=kept", "outside/map/.setup-Ab12Cd/x=kept"}},
-      {"near-miss names",
-       {map + ".setup-Ab12C/x=5", map + ".setup-Ab12Cd7/x=7", map + ".Setup-Ab12Cd/x=case",
-        map + "x.setup-Ab12Cd/x=longer", map + ".setup-Xy34Zw=a file", "base/.setup-Ab12Cd/x=base",
-        "base/instances/.removed-Ab12Cd/x=elsewhere", map + "instances/.import-Ab12Cd/x=elsewhere",
-        "base/downloads/.tmpAb12Cd/x=a folder", instance + ".tmpXy34Zw=a file",
-        instance + "game/.tmpAb12Cd/x=deeper", "base/maps/Forest/.setup-Ab12Cd/x=no map",
-        map + "instances/" + std::string(64, 'A') + "/.tmpAb12Cd/x=no instance",
-        "base/maps/forest/settings.txt=kept", saved},
-       {map + ".setup-Ab12C/x=5", map + ".setup-Ab12Cd7/x=7", map + ".Setup-Ab12Cd/x=case",
-        map + "x.setup-Ab12Cd/x=longer", map + ".setup-Xy34Zw=a file", "base/.setup-Ab12Cd/x=base",
-        "base/instances/.removed-Ab12Cd/x=elsewhere", map + "instances/.import-Ab12Cd/x=elsewhere",
-        "base/downloads/.tmpAb12Cd/x=a folder", instance + ".tmpXy34Zw=a file",
-        instance + "game/.tmpAb12Cd/x=deeper", "base/maps/Forest/.setup-Ab12Cd/x=no map",
-        map + "instances/" + std::string(64, 'A') + "/.tmpAb12Cd/x=no instance",
-        "base/maps/forest/settings.txt=kept", saved}},
+      {"links where temporary names are expected", links, links},
+      {"near-miss names", near_misses, near_misses},
   };
   for (const InterruptedState& c : cases) {
     test_support::TempDir root;
@@ -238,10 +243,10 @@ TEST(StartupRecovery, WhatCannotBeMovedOrRemovedStaysAndTheRestGoes) {
   const std::string map = "base/maps/forest/";
   const std::string staging = map + ".setup-Ab12Cd/";
   test_support::TempDir root;
-  build_tree(root.path(), {staging + "previous/game/x=old", staging + "previous/build.json=" + kRecordA,
-                           map + "instances/.removed-Ab12Cd/instance/x=old",
-                           map + "instances/.removed-Xy34Zw/instance/x=old",
-                           map + "downloads/.tmpAb12Cd=part"});
+  build_tree(root.path(),
+             {staging + "previous/game/x=old", staging + "previous/build.json=" + kRecordA,
+              map + "instances/.removed-Ab12Cd/instance/x=old",
+              map + "instances/.removed-Xy34Zw/instance/x=old", map + "downloads/.tmpAb12Cd=part"});
   FailingFileOperations files;
   files.fail_when(FailingFileOperations::rename_from_named("previous"));
   files.fail_when([](const test_support::FileCall& call) {

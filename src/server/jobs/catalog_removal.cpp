@@ -22,7 +22,8 @@ Status remove_catalog_build(AppState& state, std::string_view map_id) {
   if (!path_exists(paths.instance)) return {};
 
   const platform::FileOperations& files = *state.jobs.files;
-  auto removal = platform::TempFolder::create_in(paths.instance.parent_path(), kRemovalFolderPrefix);
+  auto removal =
+      platform::TempFolder::create_in(paths.instance.parent_path(), kRemovalFolderPrefix);
   if (!removal) return std::unexpected(AppError::system(removal.error()));
   TRY(stash_build_worlds(files, paths.instance, paths.saved_worlds));
   if (auto moved = files.rename(paths.instance, removal->path() / kRemovedInstanceName); !moved) {
