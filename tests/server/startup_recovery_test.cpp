@@ -28,6 +28,8 @@ TEST(LeftoverRoles, OnlyExactNamesOfTheirKindInTheirFolderCount) {
     EntryRole role;
   };
   const std::string digest(64, 'a');
+  const std::string upper_digest(64, 'A');
+  const std::string short_digest(63, 'a');
   const Case cases[] = {
       {ListedIn::instances, ".import-Ab12Cd", EntryKind::folder, EntryRole::import_folder},
       {ListedIn::downloads, ".tmpAb12Cd", EntryKind::regular_file, EntryRole::partial_download},
@@ -62,8 +64,8 @@ TEST(LeftoverRoles, OnlyExactNamesOfTheirKindInTheirFolderCount) {
       // Folders that are no map's or no instance's.
       {ListedIn::maps, "Forest", EntryKind::folder, EntryRole::other},
       {ListedIn::maps, "con", EntryKind::folder, EntryRole::other},
-      {ListedIn::map_instances, std::string(64, 'A').c_str(), EntryKind::folder, EntryRole::other},
-      {ListedIn::map_instances, std::string(63, 'a').c_str(), EntryKind::folder, EntryRole::other},
+      {ListedIn::map_instances, upper_digest.c_str(), EntryKind::folder, EntryRole::other},
+      {ListedIn::map_instances, short_digest.c_str(), EntryKind::folder, EntryRole::other},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(server::classify_entry(c.place, c.name, c.kind), c.role)
