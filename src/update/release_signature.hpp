@@ -31,7 +31,8 @@ Status verify_release_signature(const Release& release, std::string_view release
 
 // Pure Ed25519 (RFC 8032) in the strict form: a non-canonical S, a small-order
 // R and a small-order key are refused. The key must be 32 bytes and the
-// signature 64. A refusal is "signature error" with the cause behind it.
+// signature 64. A refusal is text::kSignatureError with the cause behind it
+// (update_texts.hpp).
 Status verify_ed25519(std::span<const std::uint8_t> public_key, std::string_view message,
                       std::span<const std::uint8_t> signature);
 
