@@ -40,12 +40,12 @@ class Launch {
     return server::LaunchInput{.state = service_.shared_state(),
                                .settings = minecraft_settings(),
                                .nickname = "Steve",
+                               .kind = kind,
                                .game_dir = game_dir(),
                                .profile = "1.20.1",
                                .world = "Остров",
                                .title = "Остров",
-                               .revision = 7,
-                               .kind = kind};
+                               .revision = 7};
   }
 
   settings::Settings minecraft_settings() const {

@@ -49,16 +49,15 @@ class CatalogPlay {
   fs::path game_dir() const { return instance() / "game"; }
 
   void run(LaunchRecorder& recorder) {
-    server::PlayServices services{
-        .install_catalog =
-            [this](const std::shared_ptr<server::AppState>&, const std::string& map_id,
-                   ActivityState stage, bool force) -> Result<server::PreparedInstance> {
-              EXPECT_EQ(map_id, "island");
-              EXPECT_EQ(stage, ActivityState::starting);
-              EXPECT_FALSE(force);
-              return server::PreparedInstance{.game_dir = game_dir(), .profile = "1.20.1", .revision = 3};
-            },
-        .launch = recorder.services()};
+    server::LaunchServices services = recorder.services();
+    services.install_catalog = [this](const std::shared_ptr<server::AppState>&,
+                                      const std::string& map_id, ActivityState stage,
+                                      bool force) -> Result<server::PreparedInstance> {
+      EXPECT_EQ(map_id, "island");
+      EXPECT_EQ(stage, ActivityState::starting);
+      EXPECT_FALSE(force);
+      return server::PreparedInstance{.game_dir = game_dir(), .profile = "1.20.1", .revision = 3};
+    };
     server::run_play_job({.nickname = "Steve", .target = "island", .state = service_.shared_state()},
                          services);
   }
@@ -136,11 +135,10 @@ TEST(PlayJob, TheTitleIsTheBuildNameOrElseTheMapId) {
 TEST(PlayJob, AFailedCatalogInstallEndsInErrorWithoutALaunch) {
   LocalService service;
   LaunchRecorder recorder(service.state(), {});
-  server::PlayServices services{
-      .install_catalog = [](const auto&, const auto&, auto, bool) -> Result<server::PreparedInstance> {
-        return std::unexpected(AppError::message("Нет сети.").context("Не удалось скачать карту."));
-      },
-      .launch = recorder.services()};
+  server::LaunchServices services = recorder.services();
+  services.install_catalog = [](const auto&, const auto&, auto, bool) -> Result<server::PreparedInstance> {
+    return std::unexpected(AppError::message("Нет сети.").context("Не удалось скачать карту."));
+  };
   server::run_play_job({.target = "island", .state = service.shared_state()}, services);
   EXPECT_EQ(server_test::activity_line(service.state()),
             "error Не удалось скачать карту.: Нет сети. (0)");
@@ -176,7 +174,7 @@ TEST(PlayJob, TheActiveBuildIsPlayedOnlyWhenItsGameFolderIsBuilt) {
     c.make(service.data_dir() / "instances" / kDigest / "game");
     LaunchRecorder recorder(service.state(), {});
     server::run_play_job({.nickname = "Steve", .state = service.shared_state()},
-                         {.launch = recorder.services()});
+                         recorder.services());
     EXPECT_EQ(server_test::activity_line(service.state()), c.status) << c.name;
     const std::vector<std::string> launched = {"launch 1.20.1 world=-"};
     EXPECT_EQ(recorder.calls(), c.status.starts_with("done") ? launched : std::vector<std::string>{})
@@ -189,11 +187,11 @@ TEST(PlayJob, ASecondRequestWhileTheGameRunsIsRefused) {
   LaunchRecorder recorder(play.service().state(),
                           {.game_command = "while [ ! -e release ]; do sleep 0.05; done"});
   auto services_for = [&] {
-    return server::PlayServices{
-        .install_catalog = [&](const auto&, const auto&, auto, bool) -> Result<server::PreparedInstance> {
-          return server::PreparedInstance{.game_dir = play.game_dir(), .profile = "1.20.1", .revision = std::nullopt};
-        },
-        .launch = recorder.services()};
+    server::LaunchServices services = recorder.services();
+    services.install_catalog = [&](const auto&, const auto&, auto, bool) -> Result<server::PreparedInstance> {
+      return server::PreparedInstance{.game_dir = play.game_dir(), .profile = "1.20.1", .revision = std::nullopt};
+    };
+    return services;
   };
   const auto state = play.service().shared_state();
   ASSERT_TRUE(server::start_game(state, "Steve", "island", services_for(),

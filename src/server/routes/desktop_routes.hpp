@@ -14,9 +14,6 @@
 
 namespace server {
 
-// The identifier of the site's default map, played in the managed layout.
-std::string default_map_id();
-
 // Whether the GET route of `path` waits on the site for its answer (the
 // catalog, the profile and its textures).
 bool desktop_get_asks_site(std::string_view path);
