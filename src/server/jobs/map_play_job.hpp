@@ -11,7 +11,7 @@
 #include "platform/app_error.hpp"
 #include "server/jobs/desktop_requests.hpp"
 #include "server/jobs/job_starter.hpp"
-#include "server/jobs/launch/launch_input.hpp"
+#include "server/jobs/launch/launch_services.hpp"
 #include "server/state/app_state.hpp"
 #include "settings/settings.hpp"
 #include "user_maps/map_entry.hpp"

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "server/jobs/job_steps.hpp"
+
 namespace server {
 
 // What is played: a catalog map prepared by its install, the active build,
@@ -29,5 +31,12 @@ struct LaunchConditions {
 // it followed by that plan's steps in brackets:
 // "catalog_install[description skin_loader skin_loadlist ready_marker] world title textures start …".
 std::string launch_plan_text(const LaunchConditions& conditions);
+
+// One play in progress (launch_run.hpp).
+struct LaunchRun;
+using LaunchStep = JobStep<LaunchRun, LaunchConditions>;
+
+// The steps of one play under `conditions`, in order.
+JobPlan<LaunchRun, LaunchConditions> launch_plan(const LaunchConditions& conditions);
 
 }  // namespace server

@@ -9,8 +9,8 @@
 #include "game/launch.hpp"
 #include "platform/app_error.hpp"
 #include "platform/process.hpp"
-#include "server/jobs/job_steps.hpp"
 #include "server/jobs/launch/launch_input.hpp"
+#include "server/jobs/launch/launch_services.hpp"
 #include "server/jobs/launch/launch_plan.hpp"
 
 namespace server {
@@ -43,10 +43,5 @@ Status game_presence_step(LaunchRun& run);
 Status wait_step(LaunchRun& run);
 Status idle_presence_step(LaunchRun& run);
 Status final_status_step(LaunchRun& run);
-
-using LaunchStep = JobStep<LaunchRun, LaunchConditions>;
-
-// The steps of one play under `conditions`, in order.
-JobPlan<LaunchRun, LaunchConditions> launch_plan(const LaunchConditions& conditions);
 
 }  // namespace server

@@ -5,6 +5,7 @@
 // ended or a step before its start has failed.
 
 #include "server/jobs/launch/launch_input.hpp"
+#include "server/jobs/launch/launch_services.hpp"
 
 namespace server {
 

@@ -1,7 +1,8 @@
+#include "server/jobs/launch/launch_services.hpp"
+
 #include <iostream>
 
 #include "cloud/site_textures.hpp"
-#include "server/jobs/launch/launch_input.hpp"
 
 namespace server {
 
