@@ -19,8 +19,11 @@
 
 namespace server {
 
+// A catalog map's install, whose preparation installs through the play's
+// setup services.
 using CatalogInstaller = std::function<Result<PreparedInstance>(
-    const std::shared_ptr<AppState>&, const std::string& map_id, ActivityState stage, bool force)>;
+    const std::shared_ptr<AppState>&, const std::string& map_id, ActivityState stage,
+    const SetupServices& setup)>;
 
 struct LaunchServices {
   SetupServices setup = {};
