@@ -1,8 +1,8 @@
 #pragma once
 // One play in progress, as its steps see it, and the steps themselves (the
 // plan's table in launch_plan.cpp names them). A step that fails stops the
-// play; the steps from the start of the game on never fail and record the
-// outcome instead.
+// play; the steps from the start of the game on record the outcome instead
+// and fail only when the plan lacks the step they follow.
 
 #include <optional>
 
@@ -10,8 +10,8 @@
 #include "platform/app_error.hpp"
 #include "platform/process.hpp"
 #include "server/jobs/launch/launch_input.hpp"
-#include "server/jobs/launch/launch_services.hpp"
 #include "server/jobs/launch/launch_plan.hpp"
+#include "server/jobs/launch/launch_services.hpp"
 
 namespace server {
 
