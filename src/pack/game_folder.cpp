@@ -8,7 +8,7 @@ std::filesystem::path game_dir_of(const std::filesystem::path& instance) {
 
 std::filesystem::path instance_game_dir(const std::filesystem::path& root,
                                         const Installed& installed) {
-  return game_dir_of(root / "instances" / installed.id);
+  return game_dir_of(root / kInstancesFolderName / installed.id);
 }
 
 }  // namespace pack

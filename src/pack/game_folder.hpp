@@ -9,6 +9,9 @@
 
 namespace pack {
 
+// The folder under a root that holds its instances, one per archive digest.
+inline constexpr char kInstancesFolderName[] = "instances";
+
 // The folder of an instance that the game runs in.
 inline constexpr char kGameFolderName[] = "game";
 

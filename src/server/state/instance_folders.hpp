@@ -14,6 +14,9 @@ namespace server {
 
 inline constexpr char kBadMapDescriptionText[] = "Некорректное описание карты.";
 
+// The folder under the base folder that holds one folder per catalog map.
+inline constexpr char kMapsFolderName[] = "maps";
+
 // <base>/maps/<id>/instances/<sha256> after checking both texts: the id a
 // catalog map id, the digest 64 characters of 0–9 and a–f.
 Result<std::filesystem::path> map_instance_dir(const AppState& state, std::string_view id,
