@@ -3,13 +3,12 @@
 namespace server {
 
 std::optional<BuiltBuild> built_active_build(const AppState& state) {
-  return state.active_build.with(
-      [&](const std::optional<pack::Installed>& active) -> std::optional<BuiltBuild> {
-        if (!active) return std::nullopt;
-        auto game_dir = built_game_dir(state, *active);
-        if (!game_dir) return std::nullopt;
-        return BuiltBuild{*active, std::move(*game_dir)};
-      });
+  // The disk is looked at on a copy, with no lock held.
+  std::optional<pack::Installed> active = state.active_build.copy();
+  if (!active) return std::nullopt;
+  auto game_dir = built_game_dir(state, *active);
+  if (!game_dir) return std::nullopt;
+  return BuiltBuild{std::move(*active), std::move(*game_dir)};
 }
 
 std::optional<pack::Installed> existing_active_build(std::optional<pack::Installed> build,

@@ -17,8 +17,8 @@ struct BuiltBuild {
 };
 
 // A copy of the active build with its game folder, when there is an active
-// build and that folder has been built. Holds the active-build lock for the
-// copy and the test only.
+// build and that folder has been built. The active-build lock is held for
+// the copy only, never while the disk is looked at.
 std::optional<BuiltBuild> built_active_build(const AppState& state);
 
 // The build when its game folder has been built, else none.
