@@ -82,6 +82,10 @@ void configure_settings(WebKitWebView* view) {
   // WebKitGTK binds no reload, find, print or zoom keys of its own.
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Composited layers cost the web process hundreds of megabytes (and the GPU
+  // the game beside it wants); the page paints the same in software.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace
