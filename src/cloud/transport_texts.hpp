@@ -1,0 +1,28 @@
+#pragma once
+// What the player reads when a transfer to or from a server fails: one text
+// for each way the HTTP client's calls end that a player can meet.
+
+namespace cloud::transport_texts {
+
+// {} is the server's host name as it stands in the address.
+inline constexpr char kRefused[] = "Сервер {} не принимает соединения.";
+inline constexpr char kReset[] = "Соединение с сервером {} прервалось.";
+inline constexpr char kHostNotFound[] = "Сервер {} не найден. Проверьте подключение к интернету.";
+// The second {} is the client's time limit in seconds.
+inline constexpr char kTimedOut[] = "Сервер {} не успел передать ответ за {} с.";
+inline constexpr char kUntrustedCertificate[] =
+    "Сервер {} предъявил сертификат, которому нельзя доверять.";
+inline constexpr char kWrongHostCertificate[] = "Сертификат сервера не соответствует адресу {}.";
+// The second {} is how many of the announced bytes did not arrive.
+inline constexpr char kCutShortBy[] = "Ответ сервера {} оборвался: не хватает {} байт.";
+inline constexpr char kCutShort[] = "Ответ сервера {} оборвался.";
+inline constexpr char kEmptyReply[] = "Сервер {} закрыл соединение, ничего не ответив.";
+// The second {} is the largest reply the caller takes, in bytes.
+inline constexpr char kTooLarge[] = "Ответ сервера {} больше допустимых {} байт.";
+inline constexpr char kDiskWrite[] = "Не удалось записать полученные данные на диск.";
+// The second {} is libcurl's result number, for whoever looks into it.
+inline constexpr char kOther[] = "Не удалось связаться с сервером {} (код ошибки {}).";
+// A request header the launcher itself built badly; {} is its name.
+inline constexpr char kBadHeader[] = "Недопустимый заголовок запроса «{}».";
+
+}  // namespace cloud::transport_texts
