@@ -94,8 +94,12 @@ async function stopService(child) {
   await ended;
 }
 
-function chromiumPath() {
-  return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+// Debian's chromium; as root it runs only without its sandbox.
+function launchChromium() {
+  return chromium.launch({
+    executablePath: execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim(),
+    args: process.getuid?.() === 0 ? ["--no-sandbox"] : [],
+  });
 }
 
 // Counts, inside the page, the status requests the page starts, so that a count read
@@ -154,10 +158,7 @@ for (const size of SIZES) {
     mkdirSync(screenshotDir, { recursive: true });
 
     const { child, ready, command } = startService();
-    const browser = await chromium.launch({
-      executablePath: chromiumPath(),
-      args: process.getuid?.() === 0 ? ["--no-sandbox"] : [],
-    });
+    const browser = await launchChromium();
     try {
       const service = await ready;
       const context = await browser.newContext({ viewport: size, reducedMotion: "reduce" });
@@ -377,10 +378,7 @@ test("a failed reinstall shows the transfer's failure in Russian", async () => {
   const size = SIZES[1];
   mkdirSync(screenshotDir, { recursive: true });
   const { child, ready, command } = startService();
-  const browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    args: process.getuid?.() === 0 ? ["--no-sandbox"] : [],
-  });
+  const browser = await launchChromium();
   try {
     const service = await ready;
     const context = await browser.newContext({ viewport: size, reducedMotion: "reduce" });
