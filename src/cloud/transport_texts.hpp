@@ -1,6 +1,7 @@
 #pragma once
 // What the player reads when a transfer to or from a server fails: one text
-// for each way the HTTP client's calls end that a player can meet.
+// for each way the HTTP client's calls end that a player can meet, and for
+// the certificates it could not load.
 
 namespace cloud::transport_texts {
 
@@ -22,6 +23,13 @@ inline constexpr char kTooLarge[] = "Ответ сервера {} больше �
 inline constexpr char kDiskWrite[] = "Не удалось записать полученные данные на диск.";
 // The second {} is libcurl's result number, for whoever looks into it.
 inline constexpr char kOther[] = "Не удалось связаться с сервером {} (код ошибки {}).";
+// The certificates the client verifies servers against. {} is a file or
+// folder, and OpenSSL's reason follows.
+inline constexpr char kCertificatesUnreadable[] =
+    "Не удалось загрузить сертификаты центров сертификации из {}";
+inline constexpr char kNoCertificateStore[] = "Не удалось подготовить хранилище сертификатов.";
+inline constexpr char kNoSystemCertificates[] =
+    "Не удалось загрузить системные сертификаты центров сертификации.";
 // A request header the launcher itself built badly; {} is its name.
 inline constexpr char kBadHeader[] = "Недопустимый заголовок запроса «{}».";
 
