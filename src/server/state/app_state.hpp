@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -70,9 +71,14 @@ struct AppState {
   std::uint32_t max_memory = platform::kMinMemoryMb;  // MB, never less
   JobConfig jobs;
 
-  // Each under its own lock.
+  // Each under its own lock. The status reply takes the settings, the
+  // active build and the activity, so their locks are held only to copy or
+  // replace a value, never across disk work.
   platform::Guarded<storage::Database> accounts;
   platform::Guarded<settings::Settings> settings;
+  // Held by the settings change across its check, save and replacement, so
+  // that writers go one at a time while readers only wait for a copy.
+  std::mutex settings_writer;
   platform::Guarded<std::optional<pack::Installed>> active_build;
   SharedActivity activity;
 
@@ -89,8 +95,11 @@ struct StartedState {
 // "Локальный интерфейс не запустился: " and the cause's text.
 AppError server_start_error(const AppError& cause);
 
-// The managed folder when there is one, else the data folder, created with
-// its missing parents.
+// The base folder of instances, libraries and downloads: the managed folder
+// when there is one, else the data folder.
+std::filesystem::path base_dir(const AppState& state);
+
+// The base folder, created with its missing parents.
 Result<std::filesystem::path> ensure_base_dir(const AppState& state);
 
 // minecraft.log in the data folder when it is a regular file (links and
@@ -100,6 +109,11 @@ std::optional<std::filesystem::path> minecraft_log_path(const AppState& state);
 // The game folder of an installed build: under the managed folder when it is
 // a real folder there (not a link), else under the data folder.
 std::filesystem::path resolve_game_path(const AppState& state, const pack::Installed& installed);
+
+// The build's game folder when it has been built: resolve_game_path is a
+// real folder (not a link). None otherwise, also when it cannot be examined.
+std::optional<std::filesystem::path> built_game_dir(const AppState& state,
+                                                    const pack::Installed& installed);
 
 // The address the page's "site" command opens: the site's effective origin
 // and "/", or without a site the local site page. The first use of the site
