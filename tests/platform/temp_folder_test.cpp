@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "support/temp_dir.hpp"
 
@@ -105,11 +106,14 @@ TEST(TempFolder, MovedFromValueLeavesTheFolderToTheNewOwner) {
   EXPECT_TRUE(test_support::list_names(dir.path()).empty());
 }
 
-TEST(TempFolder, MissingParentIsAnError) {
+TEST(TempFolder, MissingParentIsAnErrorNamingTheFolderItWouldMake) {
   test_support::TempDir dir;
   auto folder = TempFolder::create_in(dir / "missing", ".tmp");
   ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error(), std::errc::no_such_file_or_directory);
+  const std::string whole = folder.error().whole();
+  EXPECT_TRUE(whole.starts_with((dir / "missing" / ".tmp").string())) << whole;
+  EXPECT_TRUE(whole.ends_with(": " + std::make_error_code(std::errc::no_such_file_or_directory).message()))
+      << whole;
 }
 
 TEST(RemoveTree, ALinkGivenAsTheTreeIsRemovedAsALink) {
@@ -120,6 +124,61 @@ TEST(RemoveTree, ALinkGivenAsTheTreeIsRemovedAsALink) {
   EXPECT_EQ(test_support::list_names(dir.path()), std::vector<std::string>{"target"});
   EXPECT_EQ(test_support::read_file(dir / "target" / "keep.txt"), "kept");
   EXPECT_TRUE(platform::remove_tree(dir / "link")) << "a missing path is no error";
+}
+
+// Lowers the number of descriptors the process may hold for one test.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_NOFILE, &before_);
+    rlimit lowered = before_;
+    lowered.rlim_cur = limit;
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &before_); }
+
+ private:
+  rlimit before_{};
+};
+
+// A tree nested deeper than the descriptors the process may hold, with a
+// file and a link on every level.
+fs::path make_deep_tree(const fs::path& top, int depth) {
+  fs::create_directories(top);
+  fs::path folder = top;
+  for (int level = 0; level < depth; ++level) {
+    folder /= "d";
+    fs::create_directory(folder);
+    test_support::write_file(folder / "f", "x");
+    fs::create_symlink(top.parent_path() / "outside", folder / "l");
+  }
+  return folder;
+}
+
+TEST(RemoveTree, ATreeDeeperThanTheDescriptorLimitGoesWhole) {
+  test_support::TempDir dir;
+  test_support::write_file(dir / "outside" / "keep.txt", "kept");
+  make_deep_tree(dir / "deep", 300);
+  {
+    const DescriptorLimit limit(64);
+    auto removed = platform::remove_tree(dir / "deep");
+    ASSERT_TRUE(removed) << removed.error().whole();
+  }
+  EXPECT_EQ(test_support::list_names(dir.path()), std::vector<std::string>{"outside"});
+  EXPECT_EQ(test_support::read_file(dir / "outside" / "keep.txt"), "kept");
+
+  // A dropped temporary folder goes the same way.
+  fs::path made;
+  {
+    auto created = TempFolder::create_in(dir.path(), ".import-");
+    ASSERT_TRUE(created);
+    std::optional<TempFolder> folder(std::move(*created));
+    made = folder->path();
+    make_deep_tree(made, 300);
+    const DescriptorLimit limit(64);
+    folder.reset();
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(made)));
 }
 
 TEST(SyncFolder, FlushesAFolderAndRefusesAFile) {

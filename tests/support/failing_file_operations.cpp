@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/file_error.hpp"
+
 namespace test_support {
 
 namespace fs = std::filesystem;
@@ -49,34 +51,38 @@ std::vector<FileCall> FailingFileOperations::calls() const {
   return calls_;
 }
 
-std::error_code FailingFileOperations::refusal(FileCall call) const {
+std::string FailingFileOperations::refused_text(const fs::path& path) {
+  return platform::file_error(path, std::make_error_code(std::errc::device_or_resource_busy)).whole();
+}
+
+std::optional<AppError> FailingFileOperations::refusal(FileCall call) const {
   std::lock_guard lock(mutex_);
   calls_.push_back(call);
   for (const Failure& failure : failures_) {
-    if (failure.rule(call)) return std::make_error_code(failure.code);
+    if (failure.rule(call)) return platform::file_error(call.from, std::make_error_code(failure.code));
   }
-  return {};
+  return std::nullopt;
 }
 
-platform::FileStatus FailingFileOperations::rename(const fs::path& from, const fs::path& to) const {
-  if (auto code = refusal({FileCall::Kind::rename, from, to})) return std::unexpected(code);
+Status FailingFileOperations::rename(const fs::path& from, const fs::path& to) const {
+  if (auto error = refusal({FileCall::Kind::rename, from, to})) return std::unexpected(*error);
   return platform::system_file_operations().rename(from, to);
 }
 
-platform::FileStatus FailingFileOperations::create_folders(const fs::path& folder) const {
-  if (auto code = refusal({FileCall::Kind::create_folders, folder, {}})) {
-    return std::unexpected(code);
+Status FailingFileOperations::create_folders(const fs::path& folder) const {
+  if (auto error = refusal({FileCall::Kind::create_folders, folder, {}})) {
+    return std::unexpected(*error);
   }
   return platform::system_file_operations().create_folders(folder);
 }
 
-platform::FileStatus FailingFileOperations::remove_tree(const fs::path& path) const {
-  if (auto code = refusal({FileCall::Kind::remove_tree, path, {}})) return std::unexpected(code);
+Status FailingFileOperations::remove_tree(const fs::path& path) const {
+  if (auto error = refusal({FileCall::Kind::remove_tree, path, {}})) return std::unexpected(*error);
   return platform::system_file_operations().remove_tree(path);
 }
 
-platform::FileStatus FailingFileOperations::remove_file(const fs::path& path) const {
-  if (auto code = refusal({FileCall::Kind::remove_file, path, {}})) return std::unexpected(code);
+Status FailingFileOperations::remove_file(const fs::path& path) const {
+  if (auto error = refusal({FileCall::Kind::remove_file, path, {}})) return std::unexpected(*error);
   return platform::system_file_operations().remove_file(path);
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -40,15 +41,20 @@ class FailingFileOperations final : public platform::FileOperations {
 
   std::vector<FileCall> calls() const;
 
-  platform::FileStatus rename(const std::filesystem::path& from,
-                              const std::filesystem::path& to) const override;
-  platform::FileStatus create_folders(const std::filesystem::path& folder) const override;
-  platform::FileStatus remove_tree(const std::filesystem::path& path) const override;
-  platform::FileStatus remove_file(const std::filesystem::path& path) const override;
+  // What a call refused with the default code reads as: its (first) path,
+  // then the system's text.
+  static std::string refused_text(const std::filesystem::path& path);
+
+  Status rename(const std::filesystem::path& from,
+                const std::filesystem::path& to) const override;
+  Status create_folders(const std::filesystem::path& folder) const override;
+  Status remove_tree(const std::filesystem::path& path) const override;
+  Status remove_file(const std::filesystem::path& path) const override;
 
  private:
-  // Logs the call; the error of the first matching rule, if any.
-  std::error_code refusal(FileCall call) const;
+  // Logs the call; the error of the first matching rule, if any, as the
+  // system's operations give it: naming the call's (first) path.
+  std::optional<AppError> refusal(FileCall call) const;
 
   struct Failure {
     Rule rule;

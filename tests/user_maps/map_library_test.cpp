@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "platform/file_error.hpp"
 #include "support/temp_dir.hpp"
 #include "user_maps/map_listing.hpp"
 #include "user_maps/world_copy.hpp"
@@ -176,16 +177,17 @@ TEST_F(MapLibrary, AWorldThatLostItsLevelDatLeavesNothingBehind) {
 // The system's operations, but a rename fails as a busy folder's would.
 class RefusingRename final : public platform::FileOperations {
  public:
-  platform::FileStatus rename(const fs::path&, const fs::path&) const override {
-    return std::unexpected(std::make_error_code(std::errc::device_or_resource_busy));
+  Status rename(const fs::path& from, const fs::path&) const override {
+    return std::unexpected(
+        platform::file_error(from, std::make_error_code(std::errc::device_or_resource_busy)));
   }
-  platform::FileStatus create_folders(const fs::path& folder) const override {
+  Status create_folders(const fs::path& folder) const override {
     return platform::system_file_operations().create_folders(folder);
   }
-  platform::FileStatus remove_tree(const fs::path& path) const override {
+  Status remove_tree(const fs::path& path) const override {
     return platform::system_file_operations().remove_tree(path);
   }
-  platform::FileStatus remove_file(const fs::path& path) const override {
+  Status remove_file(const fs::path& path) const override {
     return platform::system_file_operations().remove_file(path);
   }
 };
