@@ -5,8 +5,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#include "support/descriptor_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -126,21 +126,6 @@ TEST(RemoveTree, ALinkGivenAsTheTreeIsRemovedAsALink) {
   EXPECT_TRUE(platform::remove_tree(dir / "link")) << "a missing path is no error";
 }
 
-// Lowers the number of descriptors the process may hold for one test.
-class DescriptorLimit {
- public:
-  explicit DescriptorLimit(rlim_t limit) {
-    ::getrlimit(RLIMIT_NOFILE, &before_);
-    rlimit lowered = before_;
-    lowered.rlim_cur = limit;
-    ::setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &before_); }
-
- private:
-  rlimit before_{};
-};
-
 // A tree nested deeper than the descriptors the process may hold, with a
 // file and a link on every level.
 fs::path make_deep_tree(const fs::path& top, int depth) {
@@ -160,7 +145,7 @@ TEST(RemoveTree, ATreeDeeperThanTheDescriptorLimitGoesWhole) {
   test_support::write_file(dir / "outside" / "keep.txt", "kept");
   make_deep_tree(dir / "deep", 300);
   {
-    const DescriptorLimit limit(64);
+    const test_support::DescriptorLimit limit(64);
     auto removed = platform::remove_tree(dir / "deep");
     ASSERT_TRUE(removed) << removed.error().whole();
   }
@@ -175,7 +160,7 @@ TEST(RemoveTree, ATreeDeeperThanTheDescriptorLimitGoesWhole) {
     std::optional<TempFolder> folder(std::move(*created));
     made = folder->path();
     make_deep_tree(made, 300);
-    const DescriptorLimit limit(64);
+    const test_support::DescriptorLimit limit(64);
     folder.reset();
   }
   EXPECT_FALSE(fs::exists(fs::symlink_status(made)));
