@@ -39,8 +39,8 @@ void sort_versions_descending(std::vector<std::string>& ids) {
   std::stable_sort(ids.begin(), ids.end(), std::greater<>());
 }
 
-std::vector<std::string> installed_version_names(const std::filesystem::path& minecraft,
-                                                 const std::vector<platform::ListedEntry>& entries) {
+std::vector<std::string> installed_version_names(
+    const std::filesystem::path& minecraft, const std::vector<platform::ListedEntry>& entries) {
   std::vector<std::string> ids;
   for (const auto& entry : entries) {
     if (entry && installed_version_entry(minecraft, entry->name)) ids.push_back(entry->name);

@@ -122,7 +122,8 @@ Result<Installed> unpack_build(const fs::path& root, const fs::path& archive_pat
   TRY(storage::save_json_file(temp.path() / kInstalledFileName, std::optional<Installed>(record)));
   TRY(flush_to_storage(temp.path()));
   if (auto renamed = temp.commit(dir); !renamed) {
-    return std::unexpected(platform::bare_system_error(renamed.error()).context(kInstanceNotSavedText));
+    return std::unexpected(
+        platform::bare_system_error(renamed.error()).context(kInstanceNotSavedText));
   }
   // The instance is in place; a failure to flush the rename only means a
   // power loss may still take it away again, whole.

@@ -10,6 +10,8 @@ AppError file_error_from_errno(const std::filesystem::path& path, int error_numb
   return file_error(path, std::error_code(error_number, std::generic_category()));
 }
 
-AppError bare_system_error(const AppError& error) { return AppError::message(error.chain().back()); }
+AppError bare_system_error(const AppError& error) {
+  return AppError::message(error.chain().back());
+}
 
 }  // namespace platform

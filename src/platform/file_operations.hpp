@@ -17,7 +17,8 @@ class FileOperations {
   virtual ~FileOperations() = default;
 
   // Renames `from` to `to` in one step; never replaces anything at `to`.
-  virtual Status rename(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
+  virtual Status rename(const std::filesystem::path& from,
+                        const std::filesystem::path& to) const = 0;
   // Creates `folder` with its missing parents; an existing folder is fine.
   virtual Status create_folders(const std::filesystem::path& folder) const = 0;
   // Deletes `path` and everything under it; links are deleted as links and

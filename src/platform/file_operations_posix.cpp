@@ -1,5 +1,3 @@
-#include "platform/file_operations.hpp"
-
 #include <stdlib.h>
 
 #include <cerrno>
@@ -7,6 +5,7 @@
 #include <system_error>
 
 #include "platform/file_error.hpp"
+#include "platform/file_operations.hpp"
 #include "platform/files.hpp"
 #include "platform/temp_folder.hpp"
 

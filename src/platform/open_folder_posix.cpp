@@ -119,8 +119,8 @@ Result<std::vector<ListedEntry>> OpenFolder::entries_past_errors() const {
 
 Result<OpenedEntry> OpenFolder::open_entry(const std::string& name) const {
   std::filesystem::path path = path_ / name;
-  Descriptor fd(::openat(fd_.get(), name.c_str(),
-                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  Descriptor fd(
+      ::openat(fd_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) {
     // A link as the last name refuses the open; a socket cannot be opened.
     if (errno == ELOOP) return OpenedEntry(Descriptor(-1), EntryKind::link, 0, std::move(path));

@@ -61,7 +61,8 @@ std::expected<void, std::error_code> copy_contents(int from, int to, off_t size)
 Status copy_regular_file(const OpenedEntry& source, const OpenFolder& target,
                          const std::string& name) {
   if (source.kind() != EntryKind::regular_file) {
-    return std::unexpected(file_error(source.path(), std::make_error_code(std::errc::not_supported)));
+    return std::unexpected(
+        file_error(source.path(), std::make_error_code(std::errc::not_supported)));
   }
   struct stat info {};
   if (::fstat(source.descriptor(), &info) != 0) {
@@ -70,7 +71,8 @@ Status copy_regular_file(const OpenedEntry& source, const OpenFolder& target,
   const std::filesystem::path to = target.path() / name;
   const mode_t mode = info.st_mode & 0777;
   Descriptor output(::openat(target.descriptor(), name.c_str(),
-                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode | S_IWUSR));
+                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                             mode | S_IWUSR));
   if (output.get() < 0) return std::unexpected(file_error_from_errno(to, errno));
   if (auto copied = copy_contents(source.descriptor(), output.get(), info.st_size); !copied) {
     return std::unexpected(file_error(source.path(), copied.error()));

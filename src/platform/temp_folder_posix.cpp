@@ -123,7 +123,8 @@ Status remove_entries(OpenFolder top, std::vector<FolderEntry> entries) {
 // for the target followed by a plain rename.
 Status rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(file_error_from_errno(from, errno));
+  if (errno != EINVAL && errno != ENOSYS)
+    return std::unexpected(file_error_from_errno(from, errno));
   struct stat info {};
   if (::lstat(to.c_str(), &info) == 0) return std::unexpected(file_error_from_errno(to, EEXIST));
   if (::rename(from.c_str(), to.c_str()) != 0) {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/file_operations.hpp"
 #include "platform/file_error.hpp"
+#include "platform/file_operations.hpp"
 #include "platform/open_folder.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"

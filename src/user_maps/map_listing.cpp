@@ -42,7 +42,8 @@ Result<std::vector<MapEntry>> list_maps(const fs::path& folder, platform::PathRu
 
   auto opened = platform::OpenFolder::open(folder);
   if (!opened) {
-    return std::unexpected(platform::bare_system_error(opened.error()).context(texts::kFolderUnreadable));
+    return std::unexpected(
+        platform::bare_system_error(opened.error()).context(texts::kFolderUnreadable));
   }
   auto listed = opened->entries();
   if (!listed) return bare(listed.error());

@@ -84,7 +84,8 @@ Status copy_world_dir(const fs::path& source, const fs::path& target, bool top_l
   if (!mode) return bare(mode.error());
   auto parent = platform::OpenFolder::open(target.parent_path());
   if (!parent) return bare(parent.error());
-  auto copy = parent->make_folder(target.filename().string(), (*mode & kPermissionBits) | kOwnerAll);
+  auto copy =
+      parent->make_folder(target.filename().string(), (*mode & kPermissionBits) | kOwnerAll);
   if (!copy) return bare(copy.error());
   return copy_tree(*world, *copy, top_level, listed);
 }

@@ -1,15 +1,15 @@
 #include "pack/build_unpack.hpp"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "pack/unpack_fixture.hpp"
-#include "support/descriptor_limit.hpp"
 #include "storage/json_store.hpp"
+#include "support/descriptor_limit.hpp"
 
 namespace {
 
@@ -222,7 +222,8 @@ TEST(BuildUnpack, AFailureAfterADeepTreeLeavesNoTemporaryFolder) {
   std::string deep = "config";
   for (int level = 0; level < 300; ++level) deep += "/d";
   test_support::write_raw_zip(dir / "deep.zip",
-                              {test_support::raw_description(), {.name = deep + "/f", .data = "x"},
+                              {test_support::raw_description(),
+                               {.name = deep + "/f", .data = "x"},
                                {.name = "config/crc", .data = "0123456789", .crc = 1}});
   test_support::RecordingUnpackReporter reporter;
   auto result = [&] {

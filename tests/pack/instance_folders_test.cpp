@@ -124,7 +124,8 @@ TEST(OtherMapInstance, CountsByNameAloneButNeverTheSameDigest) {
   const fs::path root = dir / "instances";
   EXPECT_FALSE(pack::has_other_instance(kId, false, "Orchid", root)) << "no root";
   make_instance(root, kId);
-  EXPECT_FALSE(pack::has_other_instance(kId, false, "Orchid", root)) << "the published digest itself";
+  EXPECT_FALSE(pack::has_other_instance(kId, false, "Orchid", root))
+      << "the published digest itself";
   make_instance(root, kOther, "orchid");
   EXPECT_FALSE(pack::has_other_instance(kId, false, "Orchid", root)) << "a name in another case";
   fs::create_directories(root / ".import-Ab12Cd" / "game");
@@ -142,7 +143,8 @@ TEST(OtherMapInstance, WithTheMarkerRequiredOnlyCompleteInstancesCount) {
   write_file(instance / pack::kCatalogReadyMarker, "");
   EXPECT_TRUE(pack::is_catalog_ready_instance(kId, true, "Orchid", instance)) << "any name";
   EXPECT_TRUE(pack::has_other_instance(kId, true, "Orchid", dir.path()));
-  EXPECT_FALSE(pack::is_catalog_ready_instance(kOther, true, "Orchid", instance)) << "the same digest";
+  EXPECT_FALSE(pack::is_catalog_ready_instance(kOther, true, "Orchid", instance))
+      << "the same digest";
 }
 
 }  // namespace

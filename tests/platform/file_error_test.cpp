@@ -10,7 +10,8 @@ namespace {
 
 TEST(FileError, ThePathComesBeforeTheSystemsTextAndCanBeLeftOut) {
   const std::string busy = std::make_error_code(std::errc::device_or_resource_busy).message();
-  const AppError error = platform::file_error("/data/maps/x", std::make_error_code(std::errc::device_or_resource_busy));
+  const AppError error = platform::file_error(
+      "/data/maps/x", std::make_error_code(std::errc::device_or_resource_busy));
   EXPECT_EQ(error.whole(), "/data/maps/x: " + busy);
   EXPECT_EQ(platform::file_error_from_errno("/data/maps/x", EBUSY), error);
 

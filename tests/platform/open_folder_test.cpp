@@ -32,8 +32,8 @@ void fill_with_every_kind(const fs::path& dir) {
 
 const std::map<std::string, EntryKind> kEveryKind = {
     {"bad\xFFname", EntryKind::regular_file}, {"dangling", EntryKind::link},
-    {"file", EntryKind::regular_file},         {"folder", EntryKind::folder},
-    {"folder link", EntryKind::link},          {"pipe", EntryKind::other}};
+    {"file", EntryKind::regular_file},        {"folder", EntryKind::folder},
+    {"folder link", EntryKind::link},         {"pipe", EntryKind::other}};
 
 TEST(OpenFolder, EntriesComeAsRawNamesWithTheirOwnTypeLinksNotFollowed) {
   test_support::TempDir dir;
@@ -92,7 +92,8 @@ TEST(OpenFolder, AnEntryOpensAsWhatItIsNowWithoutFollowingALink) {
   EXPECT_EQ(folder->open_entry("file")->mode(), 0640u);
   auto missing = folder->open_entry("missing");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().whole(), error_of(dir / "missing", std::errc::no_such_file_or_directory));
+  EXPECT_EQ(missing.error().whole(),
+            error_of(dir / "missing", std::errc::no_such_file_or_directory));
 
   // A folder opened so is walked on from its descriptor, and back up.
   test_support::write_file(dir / "folder" / "inner", "x");

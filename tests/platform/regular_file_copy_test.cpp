@@ -81,9 +81,9 @@ TEST(RegularFileCopy, ALinkInTheTargetsPlaceIsNotFollowed) {
   fs::create_symlink(dir / "outside", dir / "to");
   auto copied = copy_by_walk(dir / "from", dir / "to");
   ASSERT_FALSE(copied);
-  EXPECT_EQ(copied.error().whole(), (dir / "to").string() + ": " +
-                                        std::make_error_code(std::errc::too_many_symbolic_link_levels)
-                                            .message());
+  EXPECT_EQ(copied.error().whole(),
+            (dir / "to").string() + ": " +
+                std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
   EXPECT_EQ(test_support::read_file(dir / "outside"), "kept");
 }
 

@@ -1,10 +1,10 @@
 #include "platform/temp_folder.hpp"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "support/descriptor_limit.hpp"
 #include "support/temp_dir.hpp"
@@ -112,7 +112,8 @@ TEST(TempFolder, MissingParentIsAnErrorNamingTheFolderItWouldMake) {
   ASSERT_FALSE(folder);
   const std::string whole = folder.error().whole();
   EXPECT_TRUE(whole.starts_with((dir / "missing" / ".tmp").string())) << whole;
-  EXPECT_TRUE(whole.ends_with(": " + std::make_error_code(std::errc::no_such_file_or_directory).message()))
+  EXPECT_TRUE(
+      whole.ends_with(": " + std::make_error_code(std::errc::no_such_file_or_directory).message()))
       << whole;
 }
 

@@ -253,10 +253,10 @@ TEST_F(CatalogInstall, AReplacedInstanceThatCannotGoBackIsKeptAndNamed) {
   const auto staging = staging_folders();
   ASSERT_EQ(staging.size(), 1u);
   const fs::path previous = fixture.map_folder("forest") / staging[0] / "previous";
-  EXPECT_EQ(done.error().whole(),
-            "Не удалось сохранить новую сборку. Прежняя сборка сохранена в папке " +
-                previous.string() + ".: " +
-                FailingFileOperations::refused_text(previous.parent_path() / "instances" / sha));
+  EXPECT_EQ(
+      done.error().whole(),
+      "Не удалось сохранить новую сборку. Прежняя сборка сохранена в папке " + previous.string() +
+          ".: " + FailingFileOperations::refused_text(previous.parent_path() / "instances" / sha));
   // The parked instance without its saves, which wait in the saved-worlds folder.
   EXPECT_TRUE(fs::is_regular_file(previous / "catalog-ready"));
   EXPECT_FALSE(fs::exists(previous / "game" / "saves"));

@@ -122,8 +122,9 @@ TEST_F(CatalogRemoval, AnInstanceThatCannotBeMovedAwayStaysWithItsWorlds) {
   fixture.files.fail_when(FailingFileOperations::rename_from(instance()));
   auto removed = remove();
   ASSERT_FALSE(removed);
-  EXPECT_EQ(removed.error().whole(), "Не удалось удалить сборку. Закройте Minecraft и повторите.: " +
-                                         FailingFileOperations::refused_text(instance()));
+  EXPECT_EQ(removed.error().whole(),
+            "Не удалось удалить сборку. Закройте Minecraft и повторите.: " +
+                FailingFileOperations::refused_text(instance()));
   EXPECT_EQ(tree_snapshot(instance()), before);
   EXPECT_FALSE(fs::exists(saved()));
   EXPECT_TRUE(removal_folders().empty());

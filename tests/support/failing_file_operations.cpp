@@ -52,14 +52,16 @@ std::vector<FileCall> FailingFileOperations::calls() const {
 }
 
 std::string FailingFileOperations::refused_text(const fs::path& path) {
-  return platform::file_error(path, std::make_error_code(std::errc::device_or_resource_busy)).whole();
+  return platform::file_error(path, std::make_error_code(std::errc::device_or_resource_busy))
+      .whole();
 }
 
 std::optional<AppError> FailingFileOperations::refusal(FileCall call) const {
   std::lock_guard lock(mutex_);
   calls_.push_back(call);
   for (const Failure& failure : failures_) {
-    if (failure.rule(call)) return platform::file_error(call.from, std::make_error_code(failure.code));
+    if (failure.rule(call))
+      return platform::file_error(call.from, std::make_error_code(failure.code));
   }
   return std::nullopt;
 }

@@ -45,8 +45,7 @@ class FailingFileOperations final : public platform::FileOperations {
   // then the system's text.
   static std::string refused_text(const std::filesystem::path& path);
 
-  Status rename(const std::filesystem::path& from,
-                const std::filesystem::path& to) const override;
+  Status rename(const std::filesystem::path& from, const std::filesystem::path& to) const override;
   Status create_folders(const std::filesystem::path& folder) const override;
   Status remove_tree(const std::filesystem::path& path) const override;
   Status remove_file(const std::filesystem::path& path) const override;

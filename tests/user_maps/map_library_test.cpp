@@ -161,8 +161,7 @@ TEST_F(MapLibrary, FoldersKeepTheirModesOpenToTheirOwner) {
 // file in it.
 class OpenWatch {
  public:
-  explicit OpenWatch(const fs::path& folder)
-      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  explicit OpenWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS), 0);
   }
   ~OpenWatch() { ::close(fd_); }
@@ -219,12 +218,12 @@ TEST_F(MapLibrary, AnEntryChangedAfterItsFolderWasListedIsRefusedAndNothingOutsi
     const fs::path changed_after = *c.folder ? entry.path / c.folder : entry.path;
     const OpenWatch watch(outside);
     bool changed = false;
-    auto prepared = user_maps::prepare_map_copy(
-        root(), entry, platform::system_file_operations(), [&](const fs::path& folder) {
-          if (changed || folder != changed_after) return;
-          changed = true;
-          c.change(entry.path, outside);
-        });
+    auto prepared = user_maps::prepare_map_copy(root(), entry, platform::system_file_operations(),
+                                                [&](const fs::path& folder) {
+                                                  if (changed || folder != changed_after) return;
+                                                  changed = true;
+                                                  c.change(entry.path, outside);
+                                                });
     ASSERT_TRUE(changed);
     ASSERT_FALSE(prepared);
     EXPECT_EQ(prepared.error().whole(),
