@@ -32,6 +32,9 @@ class SystemFileOperations final : public FileOperations {
     if (!removed) return std::unexpected(file_error(path, removed.error()));
     return {};
   }
+  Status flush_folder(const std::filesystem::path& folder) const override {
+    return sync_folder(folder);
+  }
 };
 
 }  // namespace
@@ -39,6 +42,13 @@ class SystemFileOperations final : public FileOperations {
 const FileOperations& system_file_operations() {
   static const SystemFileOperations operations;
   return operations;
+}
+
+Status rename_and_flush(const FileOperations& files, const std::filesystem::path& from,
+                        const std::filesystem::path& to) {
+  TRY(files.rename(from, to));
+  (void)files.flush_folder(to.parent_path());
+  return {};
 }
 
 Result<std::filesystem::path> canonical_path(const std::filesystem::path& path) {

@@ -14,6 +14,7 @@
 #include "platform/open_folder.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
+#include "platform/temp_names.hpp"
 
 namespace platform {
 
@@ -136,7 +137,7 @@ Status rename_no_replace(const std::filesystem::path& from, const std::filesyste
 Result<TempFolder> TempFolder::create_in(const std::filesystem::path& parent,
                                          std::string_view prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto path = parent / (std::string(prefix) + TRY(random_alphanumeric(6)));
+    auto path = parent / (std::string(prefix) + TRY(random_alphanumeric(kTempNameSuffixLength)));
     if (::mkdir(path.c_str(), 0755) == 0) return TempFolder(std::move(path));
     if (errno != EEXIST) return std::unexpected(file_error_from_errno(path, errno));
   }

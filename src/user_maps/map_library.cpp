@@ -11,6 +11,7 @@
 #include "platform/open_folder.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
+#include "platform/temp_names.hpp"
 #include "user_maps/map_texts.hpp"
 #include "user_maps/world_copy.hpp"
 
@@ -35,9 +36,9 @@ bool has_level_dat(const fs::path& game) {
 // during the copy: one job copies at a time and removes its own on failure.
 void remove_unfinished_copies(const fs::path& library, const platform::FileOperations& files) {
   for (const platform::FolderEntry& entry : platform::readable_folder_entries(library)) {
-    // Exactly the temporary form: the prefix and six characters, a folder.
-    if (entry.kind == platform::EntryKind::folder && entry.name.starts_with(kCopyingPrefix) &&
-        entry.name.size() == std::string_view(kCopyingPrefix).size() + 6) {
+    // Exactly the temporary form, and a folder.
+    if (entry.kind == platform::EntryKind::folder &&
+        platform::has_temp_name_form(entry.name, kCopyingPrefix)) {
       (void)files.remove_tree(library / entry.name);
     }
   }
@@ -87,7 +88,9 @@ Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry,
   if (auto flushed = platform::flush_file_system(temporary->path()); !flushed) {
     return bare(flushed.error());
   }
-  if (auto moved = files.rename(temporary->path(), entry_dir); !moved) return bare(moved.error());
+  if (auto moved = platform::rename_and_flush(files, temporary->path(), entry_dir); !moved) {
+    return bare(moved.error());
+  }
   (void)temporary->keep();  // now the library entry itself
   return game;
 }

@@ -56,36 +56,62 @@ std::string FailingFileOperations::refused_text(const fs::path& path) {
       .whole();
 }
 
-std::optional<AppError> FailingFileOperations::refusal(FileCall call) const {
-  std::lock_guard lock(mutex_);
-  calls_.push_back(call);
-  for (const Failure& failure : failures_) {
-    if (failure.rule(call))
-      return platform::file_error(call.from, std::make_error_code(failure.code));
+std::vector<FileCall> FailingFileOperations::renames_without_flush() const {
+  const std::vector<FileCall> log = calls();
+  std::vector<FileCall> unflushed;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].kind != FileCall::Kind::rename || log[i].failed) continue;
+    const bool flushed = i + 1 < log.size() && log[i + 1].kind == FileCall::Kind::flush_folder &&
+                         log[i + 1].from == log[i].to.parent_path();
+    if (!flushed) unflushed.push_back(log[i]);
   }
-  return std::nullopt;
+  return unflushed;
+}
+
+Status FailingFileOperations::logged(FileCall call,
+                                     const std::function<Status()>& operation) const {
+  std::size_t index = 0;
+  std::optional<AppError> refused;
+  {
+    std::lock_guard lock(mutex_);
+    index = calls_.size();
+    calls_.push_back(call);
+    for (const Failure& failure : failures_) {
+      if (failure.rule(call)) {
+        refused = platform::file_error(call.from, std::make_error_code(failure.code));
+        break;
+      }
+    }
+  }
+  Status result = refused ? Status(std::unexpected(std::move(*refused))) : operation();
+  std::lock_guard lock(mutex_);
+  calls_[index].failed = !result;
+  return result;
 }
 
 Status FailingFileOperations::rename(const fs::path& from, const fs::path& to) const {
-  if (auto error = refusal({FileCall::Kind::rename, from, to})) return std::unexpected(*error);
-  return platform::system_file_operations().rename(from, to);
+  return logged({FileCall::Kind::rename, from, to},
+                [&] { return platform::system_file_operations().rename(from, to); });
 }
 
 Status FailingFileOperations::create_folders(const fs::path& folder) const {
-  if (auto error = refusal({FileCall::Kind::create_folders, folder, {}})) {
-    return std::unexpected(*error);
-  }
-  return platform::system_file_operations().create_folders(folder);
+  return logged({FileCall::Kind::create_folders, folder, {}},
+                [&] { return platform::system_file_operations().create_folders(folder); });
 }
 
 Status FailingFileOperations::remove_tree(const fs::path& path) const {
-  if (auto error = refusal({FileCall::Kind::remove_tree, path, {}})) return std::unexpected(*error);
-  return platform::system_file_operations().remove_tree(path);
+  return logged({FileCall::Kind::remove_tree, path, {}},
+                [&] { return platform::system_file_operations().remove_tree(path); });
 }
 
 Status FailingFileOperations::remove_file(const fs::path& path) const {
-  if (auto error = refusal({FileCall::Kind::remove_file, path, {}})) return std::unexpected(*error);
-  return platform::system_file_operations().remove_file(path);
+  return logged({FileCall::Kind::remove_file, path, {}},
+                [&] { return platform::system_file_operations().remove_file(path); });
+}
+
+Status FailingFileOperations::flush_folder(const fs::path& folder) const {
+  return logged({FileCall::Kind::flush_folder, folder, {}},
+                [&] { return platform::system_file_operations().flush_folder(folder); });
 }
 
 }  // namespace test_support

@@ -16,10 +16,11 @@
 namespace test_support {
 
 struct FileCall {
-  enum class Kind { rename, create_folders, remove_tree, remove_file };
+  enum class Kind { rename, create_folders, remove_tree, remove_file, flush_folder };
   Kind kind;
   std::filesystem::path from;  // the only path, or a rename's source
   std::filesystem::path to;    // a rename's target, else empty
+  bool failed = false;         // refused by a rule or by the system
 };
 
 class FailingFileOperations final : public platform::FileOperations {
@@ -40,6 +41,8 @@ class FailingFileOperations final : public platform::FileOperations {
   static Rule of_kind(FileCall::Kind kind);
 
   std::vector<FileCall> calls() const;
+  // The renames done whose next call is not a flush of the folder renamed into.
+  std::vector<FileCall> renames_without_flush() const;
 
   // What a call refused with the default code reads as: its (first) path,
   // then the system's text.
@@ -49,11 +52,13 @@ class FailingFileOperations final : public platform::FileOperations {
   Status create_folders(const std::filesystem::path& folder) const override;
   Status remove_tree(const std::filesystem::path& path) const override;
   Status remove_file(const std::filesystem::path& path) const override;
+  Status flush_folder(const std::filesystem::path& folder) const override;
 
  private:
-  // Logs the call; the error of the first matching rule, if any, as the
-  // system's operations give it: naming the call's (first) path.
-  std::optional<AppError> refusal(FileCall call) const;
+  // Logs the call and runs `operation` unless a rule refuses it, with an
+  // error as the system's operations give it: naming the call's (first)
+  // path. The log keeps whether it failed.
+  Status logged(FileCall call, const std::function<Status()>& operation) const;
 
   struct Failure {
     Rule rule;

@@ -11,6 +11,7 @@
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
 #include "server/jobs/activity_reporter.hpp"
+#include "server/jobs/catalog_folder_names.hpp"
 #include "server/jobs/catalog_paths.hpp"
 #include "server/jobs/catalog_preparation.hpp"
 #include "server/jobs/catalog_texts.hpp"
@@ -57,8 +58,9 @@ Status adopt_older_instance(const Install& install) {
     if (is_active_build_folder(install.state, roots.first, candidate, install.published.sha256)) {
       continue;
     }
-    return with_context(install.files.rename(candidate, install.paths.instance),
-                        texts::kOlderMoveFailed);
+    return with_context(
+        platform::rename_and_flush(install.files, candidate, install.paths.instance),
+        texts::kOlderMoveFailed);
   }
   return {};
 }
@@ -73,19 +75,19 @@ PreparedInstance prepared(const fs::path& instance, std::string profile,
 Status swap_in(const Install& install, const fs::path& fresh, platform::TempFolder& staging) {
   const fs::path& instance = install.paths.instance;
   const fs::path& saved = install.paths.saved_worlds;
-  const fs::path previous = staging.path() / "previous";
+  const fs::path previous = staging.path() / kParkedInstanceName;
   if (path_exists(instance)) {
     TRY(stash_build_worlds(install.files, instance, saved));
-    if (auto parked = install.files.rename(instance, previous); !parked) {
+    if (auto parked = platform::rename_and_flush(install.files, instance, previous); !parked) {
       (void)restore_build_worlds(install.files, instance, saved);
       return std::unexpected(std::move(parked.error()).context(texts::kParkFailed));
     }
   }
-  auto placed = install.files.rename(fresh, instance);
+  auto placed = platform::rename_and_flush(install.files, fresh, instance);
   if (placed) return {};
   AppError error = std::move(placed.error());
   if (!path_exists(previous)) return std::unexpected(std::move(error).context(texts::kPlaceFailed));
-  if (install.files.rename(previous, instance)) {
+  if (platform::rename_and_flush(install.files, previous, instance)) {
     (void)restore_build_worlds(install.files, instance, saved);
     return std::unexpected(std::move(error).context(texts::kPlaceFailed));
   }
@@ -93,7 +95,7 @@ Status swap_in(const Install& install, const fs::path& fresh, platform::TempFold
   // player is told where. The unplaced new copy is only a second copy of the
   // archive's contents, so it goes.
   (void)install.files.remove_tree(fresh);
-  const fs::path kept = staging.keep() / "previous";
+  const fs::path kept = staging.keep() / kParkedInstanceName;
   return std::unexpected(std::move(error).context(fmt::format(
       "{} {}", texts::kPlaceFailed, fmt::format(texts::kPreviousKeptAt, kept.string()))));
 }
@@ -108,7 +110,7 @@ Result<std::string> install_fresh(const Install& install, const CatalogBuildCont
       *install.state.site, install.published, install.paths.map_folder, report,
       install.state.activity.clock()));
   platform::TempFolder staging =
-      TRY(platform::TempFolder::create_in(install.paths.map_folder, ".setup-"));
+      TRY(platform::TempFolder::create_in(install.paths.map_folder, kStagingFolderPrefix));
 
   ActivityUnpackReporter reporter(install.state.activity, install.stage);
   const pack::Installed unpacked =

@@ -4,6 +4,7 @@
 
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
+#include "server/jobs/catalog_folder_names.hpp"
 #include "server/jobs/catalog_paths.hpp"
 #include "server/jobs/catalog_texts.hpp"
 
@@ -34,26 +35,27 @@ Status stash_build_worlds(const platform::FileOperations& files, const fs::path&
   if (!TRY(lies_in_place(instance, instance / "game"))) return fail(texts::kUnsafeWorldMove);
   if (path_exists(saved_worlds)) return fail(texts::kSavedCopyExists);
   TRY(files.create_folders(saved_worlds.parent_path()));
-  return with_context(files.rename(saves, saved_worlds), texts::kStashFailed);
+  return with_context(platform::rename_and_flush(files, saves, saved_worlds), texts::kStashFailed);
 }
 
 Status restore_build_worlds(const platform::FileOperations& files, const fs::path& instance,
                             const fs::path& saved_worlds) {
   if (!platform::is_directory_following_links(saved_worlds)) return {};
-  platform::TempFolder restore = TRY(platform::TempFolder::create_in(instance, ".tmp"));
+  platform::TempFolder restore =
+      TRY(platform::TempFolder::create_in(instance, kRestoreFolderPrefix));
   const fs::path saves = saves_of(instance);
-  const fs::path own_worlds = restore.path() / "default-worlds";
+  const fs::path own_worlds = restore.path() / kOwnWorldsName;
   if (path_exists(saves)) TRY(files.rename(saves, own_worlds));
-  auto moved = files.rename(saved_worlds, saves);
+  auto moved = platform::rename_and_flush(files, saved_worlds, saves);
   if (!moved) {
     AppError error = std::move(moved.error());
-    if (path_exists(own_worlds) && !files.rename(own_worlds, saves)) {
+    if (path_exists(own_worlds) && !platform::rename_and_flush(files, own_worlds, saves)) {
       // The instance's own worlds would go with the temporary folder: it
       // stays, and the player is told where.
       const fs::path kept = restore.keep();
       return std::unexpected(std::move(error).context(
           fmt::format("{} {}", texts::kRestoreFailed,
-                      fmt::format(texts::kOwnWorldsKeptAt, (kept / "default-worlds").string()))));
+                      fmt::format(texts::kOwnWorldsKeptAt, (kept / kOwnWorldsName).string()))));
     }
     return std::unexpected(std::move(error).context(texts::kRestoreFailed));
   }
