@@ -112,10 +112,6 @@ class OpenedEntry {
   std::filesystem::path path_;
 };
 
-// The entries of the folder at `path` (links followed to it), the first
-// that cannot be read being the error.
-Result<std::vector<FolderEntry>> folder_entries(const std::filesystem::path& path);
-
 // The entries of the folder at `path` that could be read, for the tests
 // that look for something in a folder: a folder that cannot be opened has
 // none, and an entry that cannot be read is left out.

@@ -175,10 +175,6 @@ Result<unsigned> OpenFolder::mode() const {
 
 OpenFolder OpenedEntry::into_folder() && { return OpenFolder(std::move(fd_), std::move(path_)); }
 
-Result<std::vector<FolderEntry>> folder_entries(const std::filesystem::path& path) {
-  return TRY(OpenFolder::open(path)).entries();
-}
-
 std::vector<FolderEntry> readable_folder_entries(const std::filesystem::path& path) {
   auto folder = OpenFolder::open(path);
   if (!folder) return {};

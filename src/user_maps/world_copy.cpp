@@ -1,10 +1,10 @@
 #include "user_maps/world_copy.hpp"
 
 #include <optional>
-#include <system_error>
 
 #include "pack/names.hpp"
 #include "platform/file_error.hpp"
+#include "platform/file_operations.hpp"
 #include "platform/open_folder.hpp"
 #include "platform/regular_file_copy.hpp"
 #include "platform/utf8_text.hpp"
@@ -75,9 +75,9 @@ bool is_session_lock(std::string_view name) {
 
 Status copy_world_dir(const fs::path& source, const fs::path& target, bool top_level,
                       const ListedFolderHook& listed) {
-  std::error_code made;
-  fs::create_directories(target.parent_path(), made);
-  if (made) return std::unexpected(AppError::system(made));
+  if (auto made = platform::system_file_operations().create_folders(target.parent_path()); !made) {
+    return bare(made.error());
+  }
   auto world = platform::OpenFolder::open(source);
   if (!world) return bare(world.error());
   auto mode = world->mode();

@@ -71,9 +71,9 @@ TEST(SkinLoaderJar, NamesAndFilesThatCount) {
     const fs::path mods = dir / c.name / "mods";
     fs::create_directories(mods);
     c.make(mods / c.name);
-    const auto listed = platform::folder_entries(mods);
-    ASSERT_TRUE(listed && listed->size() == 1) << c.name;
-    EXPECT_EQ(cloud::is_skin_loader_jar(mods, listed->front()), c.counts) << c.name;
+    const auto listed = platform::readable_folder_entries(mods);
+    ASSERT_EQ(listed.size(), 1u) << c.name;
+    EXPECT_EQ(cloud::is_skin_loader_jar(mods, listed.front()), c.counts) << c.name;
     EXPECT_EQ(cloud::first_folder_entry(mods, cloud::is_skin_loader_jar).has_value(), c.counts)
         << c.name;
   }

@@ -71,7 +71,6 @@ TEST(OpenFolder, WhatCannotBeOpenedAsAFolderIsAnErrorNamingThePath) {
     auto folder = OpenFolder::open(path);
     ASSERT_FALSE(folder) << path;
     EXPECT_EQ(folder.error().whole(), error_of(path, code));
-    EXPECT_FALSE(platform::folder_entries(path)) << path;
     EXPECT_TRUE(platform::readable_folder_entries(path).empty()) << path;
   }
 }
