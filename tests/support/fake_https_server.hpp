@@ -2,7 +2,7 @@
 // A scripted HTTPS server on 127.0.0.1 for tests, with a certificate from the
 // test CA for the host names a test gives. Routes answer with scripted
 // replies (status, headers, a body sent whole, in paced pieces, cut short,
-// longer than declared, or a stall) and every request is logged, so a test
+// longer than declared, a stall, or none at all) and every request is logged, so a test
 // can check what was sent and that nothing was. Clients reach it by keeping
 // the real host in the URL and redirecting the connection (`connect_to`).
 
@@ -49,6 +49,8 @@ struct FakeReply {
   std::size_t piece_bytes = 0;
   std::chrono::milliseconds piece_pause{0};
   Stall stall = Stall::kNone;
+  // The server closes the connection on reading the request, with no reply.
+  bool hang_up = false;
 
   static FakeReply json(int status, std::string body);
   static FakeReply bytes(std::string body, std::string content_type);
