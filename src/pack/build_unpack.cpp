@@ -14,6 +14,7 @@
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
 #include "platform/zip_archive.hpp"
+#include "platform/zip_end_records.hpp"
 
 namespace pack {
 
@@ -61,6 +62,11 @@ Result<Installed> reuse_instance(const fs::path& root, const fs::path& dir, cons
 }
 
 Result<platform::ZipArchive> open_zip(platform::OpenFile file) {
+  // The ZIP library allocates for every entry the end records claim and
+  // reads the whole directory before its count can be looked at: a hostile
+  // count is refused from the end records alone.
+  const auto claim = TRY(platform::read_zip_end_records(file));
+  if (claim && claim->entries > kMaxArchiveEntries) return fail(kTooManyEntriesText);
   auto zip = TRY_CONTEXT(kNotPlainZipText, platform::ZipArchive::open(std::move(file)));
   if (zip.entry_count() > kMaxArchiveEntries) return fail(kTooManyEntriesText);
   return zip;
