@@ -108,11 +108,13 @@ Status flush_to_storage(const fs::path& temp) {
   return {};
 }
 
-Result<Installed> unpack_build(const fs::path& root, const fs::path& archive_path,
+Result<Installed> unpack_build(const fs::path& root, const BuildArchive& archive,
                                const Reports& reports, const UnpackConfig& config) {
   reports.start();
-  platform::OpenFile file = TRY(open_archive(archive_path));
-  std::string id = TRY(platform::digest_open_file(file, platform::DigestKind::sha256));
+  platform::OpenFile file = TRY(open_archive(archive.path));
+  std::string id = archive.sha256 ? *archive.sha256
+                                  : TRY(platform::digest_open_file(
+                                        file, platform::DigestKind::sha256, config.on_digest_read));
   const fs::path instances = TRY(ensure_instances_folder(root));
   const fs::path dir = instances / id;
   if (platform::is_directory_following_links(dir)) return reuse_instance(root, dir, id);
@@ -139,14 +141,14 @@ Result<Installed> unpack_build(const fs::path& root, const fs::path& archive_pat
 
 }  // namespace
 
-Result<Installed> import_build_archive(const fs::path& root, const fs::path& archive,
+Result<Installed> import_build_archive(const fs::path& root, const BuildArchive& archive,
                                        const ImportStatus& status, const UnpackConfig& config) {
   const Reports reports{status, static_cast<std::uint8_t>(status.after_download ? 76 : 5),
                         kBuildInstalledText};
   return unpack_build(root, archive, reports, config);
 }
 
-Result<Installed> unpack_catalog_build(const fs::path& root, const fs::path& archive,
+Result<Installed> unpack_catalog_build(const fs::path& root, const BuildArchive& archive,
                                        UnpackReporter& reporter, const UnpackConfig& config) {
   const Reports reports{ImportStatus{reporter, false}, 5, kCatalogFilesReadyText};
   return unpack_build(root, archive, reports, config);
