@@ -8,7 +8,11 @@
 // read.
 //
 // libzip tries every end record it finds near the end of the file, so the
-// figures given are the most that any consistent one of them claims.
+// figures given are the most that any consistent one of them claims. It also
+// reads on past the 16-bit count of an end record without ZIP64 while its
+// directory holds more records (some zip tools store the count modulo
+// 65,536); where such a directory has room for more than the caller's limit,
+// its records are counted, none of them kept.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +26,8 @@
 namespace platform {
 
 struct ZipDirectoryClaim {
-  std::uint64_t entries = 0;
-  std::uint64_t bytes = 0;  // of the central directory
+  std::uint64_t entries = 0;  // counted no further than one past the limit
+  std::uint64_t bytes = 0;    // of the central directory
 
   bool operator==(const ZipDirectoryClaim&) const = default;
 };
@@ -31,11 +35,14 @@ struct ZipDirectoryClaim {
 // Reads `length` bytes at `offset` of the file; fewer only where it ends.
 using ReadBytesAt = std::function<Result<std::string>(std::uint64_t offset, std::size_t length)>;
 
-// Nothing when the file holds no consistent end record.
+// Nothing when the file holds no consistent end record. `entry_limit` is
+// the most entries the caller accepts.
 Result<std::optional<ZipDirectoryClaim>> read_zip_end_records(std::uint64_t file_size,
+                                                               std::uint64_t entry_limit,
                                                                const ReadBytesAt& read);
 
 // The same over an open file.
-Result<std::optional<ZipDirectoryClaim>> read_zip_end_records(const OpenFile& file);
+Result<std::optional<ZipDirectoryClaim>> read_zip_end_records(const OpenFile& file,
+                                                               std::uint64_t entry_limit);
 
 }  // namespace platform

@@ -24,6 +24,7 @@ constexpr std::uint64_t k12GiB = 12ull << 30;
 struct Archive {
   std::vector<ZipItem> items = {};
   std::vector<RawZipEntry> raw = {};
+  test_support::EndRecords raw_end = test_support::EndRecords::as_needed;
   std::string bytes = {};
 
   void write(const fs::path& path) const {
@@ -32,7 +33,7 @@ struct Archive {
     } else if (raw.empty()) {
       test_support::write_zip(path, items);
     } else {
-      test_support::write_raw_zip(path, raw);
+      test_support::write_raw_zip(path, raw, raw_end);
     }
   }
 };
@@ -167,6 +168,9 @@ TEST(BuildUnpack, RefusedArchivesLeaveOnlyTheInstancesFolder) {
        "Размер сборки превышает допустимый."},
       {"50,001 entries", {.raw = with_description(many_files(50'000))}, "Слишком много файлов в архиве."},
       {"70,000 entries with ZIP64 end records", {.raw = with_description(many_files(69'999))},
+       "Слишком много файлов в архиве."},
+      {"70,000 entries under a count that wrapped around",
+       {.raw = with_description(many_files(69'999)), .raw_end = test_support::EndRecords::wrapped_count},
        "Слишком много файлов в архиве."},
       {"3,000,001 entries claimed by the end records alone", {.bytes = zip64_claim(3'000'001)},
        "Слишком много файлов в архиве."},

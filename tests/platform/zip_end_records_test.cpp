@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/raw_zip_writer.hpp"
 
@@ -43,9 +44,9 @@ std::string patched(std::string file, std::size_t at, std::uint64_t value, int w
   return file.replace(at, width, little_endian(value, width));
 }
 
-Result<std::optional<ZipDirectoryClaim>> read_end(const std::string& file) {
+Result<std::optional<ZipDirectoryClaim>> read_end(const std::string& file, std::uint64_t limit) {
   return platform::read_zip_end_records(
-      file.size(), [&](std::uint64_t offset, std::size_t length) -> Result<std::string> {
+      file.size(), limit, [&](std::uint64_t offset, std::size_t length) -> Result<std::string> {
         return file.substr(offset, length);
       });
 }
@@ -55,11 +56,16 @@ TEST(ZipEndRecords, GiveTheDirectoryThatTheEndRecordsClaim) {
     const char* label;
     std::string file;
     std::optional<ZipDirectoryClaim> claim;
+    std::uint64_t limit = 50'000;
   };
   const std::string archive =
       test_support::raw_zip_bytes({{.name = "a"}, {.name = "bc", .data = "x"}});
   const std::string directory(100, 'd');
   const std::string plain = directory + end_record({.entries = 3, .size = 100});
+  // 65,539 records of 47 bytes under an end record that counts 3 of them.
+  std::vector<test_support::RawZipEntry> records(65'539, {.name = "a"});
+  const std::string wrapped =
+      test_support::raw_zip_bytes(records, test_support::EndRecords::wrapped_count);
   const Case cases[] = {
       {"an archive", archive, ZipDirectoryClaim{.entries = 2, .bytes = 46 + 1 + 46 + 2}},
       {"with a comment", directory + end_record({.entries = 3, .size = 100, .comment = "made by hand"}),
@@ -76,6 +82,10 @@ TEST(ZipEndRecords, GiveTheDirectoryThatTheEndRecordsClaim) {
       {"a second end record in the comment claims more",
        directory + end_record({.entries = 3, .size = 100, .comment = end_record({.entries = 7, .size = 100})}),
        ZipDirectoryClaim{.entries = 7, .bytes = 100}},
+      {"a wrapped count over a directory with room for more than the limit", wrapped,
+       ZipDirectoryClaim{.entries = 50'001, .bytes = 65'539 * 47}},
+      {"a wrapped count over a directory with room for no more than the limit", wrapped,
+       ZipDirectoryClaim{.entries = 3, .bytes = 65'539 * 47}, 70'000},
       {"no archive", "this is no archive", std::nullopt},
       {"an empty file", "", std::nullopt},
       {"a truncated end record", plain.substr(0, plain.size() - 5), std::nullopt},
@@ -94,7 +104,7 @@ TEST(ZipEndRecords, GiveTheDirectoryThatTheEndRecordsClaim) {
        std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto claim = read_end(c.file);
+    const auto claim = read_end(c.file, c.limit);
     ASSERT_TRUE(claim) << c.label << ": " << claim.error().whole();
     EXPECT_EQ(*claim, c.claim) << c.label;
   }
@@ -102,7 +112,7 @@ TEST(ZipEndRecords, GiveTheDirectoryThatTheEndRecordsClaim) {
 
 TEST(ZipEndRecords, AFailedReadIsTheResult) {
   const auto claim = platform::read_zip_end_records(
-      100, [](std::uint64_t, std::size_t) -> Result<std::string> { return fail("unreadable"); });
+      100, 10, [](std::uint64_t, std::size_t) -> Result<std::string> { return fail("unreadable"); });
   ASSERT_FALSE(claim);
   EXPECT_EQ(claim.error().whole(), "unreadable");
 }

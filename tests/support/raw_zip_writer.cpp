@@ -109,7 +109,7 @@ std::string zip64_end_records(std::uint64_t entries, std::uint64_t directory_siz
   return out;
 }
 
-std::string raw_zip_bytes(const std::vector<RawZipEntry>& entries) {
+std::string raw_zip_bytes(const std::vector<RawZipEntry>& entries, EndRecords end) {
   std::vector<Prepared> prepared;
   prepared.reserve(entries.size());
   for (const auto& entry : entries) {
@@ -141,22 +141,24 @@ std::string raw_zip_bytes(const std::vector<RawZipEntry>& entries) {
     out += p.zip64_extra();
   }
   const std::uint64_t directory_size = out.size() - directory_offset;
-  if (entries.size() >= 0xFFFF || directory_offset >= kZip32Limit || directory_size >= kZip32Limit) {
+  if (end == EndRecords::as_needed &&
+      (entries.size() >= 0xFFFF || directory_offset >= kZip32Limit || directory_size >= kZip32Limit)) {
     return out + zip64_end_records(entries.size(), directory_size, directory_offset, out.size());
   }
   put32(out, 0x06054b50);
   put16(out, 0);
   put16(out, 0);
-  put16(out, static_cast<std::uint32_t>(entries.size()));
-  put16(out, static_cast<std::uint32_t>(entries.size()));
+  put16(out, static_cast<std::uint32_t>(entries.size() & 0xFFFF));
+  put16(out, static_cast<std::uint32_t>(entries.size() & 0xFFFF));
   put32(out, static_cast<std::uint32_t>(directory_size));
   put32(out, static_cast<std::uint32_t>(directory_offset));
   put16(out, 0);
   return out;
 }
 
-void write_raw_zip(const std::filesystem::path& path, const std::vector<RawZipEntry>& entries) {
-  write_file(path, raw_zip_bytes(entries));
+void write_raw_zip(const std::filesystem::path& path, const std::vector<RawZipEntry>& entries,
+                   EndRecords end) {
+  write_file(path, raw_zip_bytes(entries, end));
 }
 
 }  // namespace test_support
