@@ -1,9 +1,15 @@
-// The page's status poll against the real local service, first at rest and
-// then while ten clients stall in their request bodies and the site stalls
-// every catalog request and sign-in sent to it. Prints the poll's p50 and p99
-// in both runs and their ratio.
+// The page's status poll against the real local service: at rest; while ten
+// clients stall in their request bodies and the site stalls every catalog
+// request and sign-in sent to it; while 200 local connections hold half-sent
+// request heads and are opened again as soon as they are closed (and then
+// twice as many as the connection table holds); and while
+// clients list a map folder of 10,000 worlds. Prints the poll's p50 and p99
+// in each run, their ratio to the run at rest, and the share of polls
+// answered.
 //
-//   status_poll_bench [--polls N]   (N polls in each run; 400 by default)
+//   status_poll_bench [--polls N] [--worlds W]
+//     (N polls in each run, 400 by default; W worlds in the map folder,
+//     10,000 by default)
 
 #include <fmt/format.h>
 
@@ -11,13 +17,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "server/routes/request_loop.hpp"
 #include "server/state/app_state.hpp"
+#include "storage/json.hpp"
 #include "support/fake_site.hpp"
 #include "support/raw_http.hpp"
 #include "support/temp_dir.hpp"
@@ -31,6 +40,8 @@ using test_support::request_text;
 
 constexpr int kStalledClients = 10;
 constexpr int kSiteClients = 10;
+constexpr int kHalfOpenConnections = 200;
+constexpr int kListingClients = 4;
 
 struct Percentiles {
   double p50_ms = 0;
@@ -74,18 +85,21 @@ class Service {
   std::string origin() const { return "http://" + host(); }
   const std::string& token() const { return state_->desktop_token; }
 
-  // One status poll on a connection of its own, in milliseconds.
-  double poll() const {
+  // One status poll on a connection of its own, in milliseconds; none when
+  // it was not answered.
+  std::optional<double> poll() const {
     const auto start = Clock::now();
-    const auto reply = test_support::exchange(
-        port_,
-        request_text("GET", "/api/desktop/status", {{"Host", host()}, {"X-Corvantis", token()}}));
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (reply.status != 200) {
-      fmt::print(stderr, "a status poll failed with {}\n", reply.status);
-      std::exit(1);
+    try {
+      const auto reply = test_support::exchange(port_, get("/api/desktop/status"));
+      if (reply.status != 200) return std::nullopt;
+    } catch (const std::exception&) {
+      return std::nullopt;
     }
-    return ms;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+
+  std::string get(std::string_view path) const {
+    return request_text("GET", path, {{"Host", host()}, {"X-Corvantis", token()}});
   }
 
   std::string post(std::string_view path, std::string_view body) const {
@@ -106,17 +120,22 @@ class Service {
   std::thread thread_;
 };
 
-// Clients that send a request again as soon as the last one was answered,
-// until stopped.
+// Clients that send a request again as soon as the last one was answered
+// (or, for a request that is never finished, as soon as the service closed
+// it), until stopped.
 class Load {
  public:
   void add(std::uint16_t port, std::string sent) {
     threads_.emplace_back([this, port, sent = std::move(sent)] {
       while (!stopping_) {
-        RawConnection connection(port);
-        connection.send(sent);
-        ++sent_;
-        (void)connection.read_response();
+        try {
+          RawConnection connection(port);
+          connection.send(sent);
+          ++sent_;
+          (void)connection.read_response();
+        } catch (const std::exception&) {
+          // Refused or reset: open the next one.
+        }
       }
     });
   }
@@ -133,18 +152,45 @@ class Load {
   std::vector<std::thread> threads_;
 };
 
-std::vector<double> polls(const Service& service, int count) {
+struct PollRun {
+  Percentiles answered;
+  int count = 0;
+  int answered_count = 0;
+};
+
+PollRun polls(const Service& service, int count) {
   std::vector<double> samples;
-  for (int i = 0; i < count; ++i) samples.push_back(service.poll());
-  return samples;
+  for (int i = 0; i < count; ++i) {
+    if (auto ms = service.poll()) samples.push_back(*ms);
+  }
+  PollRun run{{}, count, static_cast<int>(samples.size())};
+  if (!samples.empty()) run.answered = percentiles(std::move(samples));
+  return run;
+}
+
+// A map folder of `count` worlds, each a folder with its level.dat.
+void make_map_folder(const std::filesystem::path& folder, int count) {
+  for (int i = 0; i < count; ++i) {
+    test_support::write_file(folder / fmt::format("world-{:05}", i) / "level.dat", "level");
+  }
+}
+
+void print_run(std::string_view what, const PollRun& run, const PollRun& rest) {
+  fmt::print("  {:<42} p50 {:8.3f} ms   p99 {:8.3f} ms   ({:.2f}x, {:.2f}x at rest)   "
+             "answered {}/{}\n",
+             what, run.answered.p50_ms, run.answered.p99_ms,
+             run.answered.p50_ms / rest.answered.p50_ms,
+             run.answered.p99_ms / rest.answered.p99_ms, run.answered_count, run.count);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int count = 400;
+  int worlds = 10000;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--polls") count = std::max(1, std::atoi(argv[i + 1]));
+    if (std::string(argv[i]) == "--worlds") worlds = std::max(1, std::atoi(argv[i + 1]));
   }
 
   auto site = std::make_unique<test_support::FakeSite>();
@@ -155,9 +201,9 @@ int main(int argc, char** argv) {
   Service service(*site);
 
   (void)polls(service, std::min(count, 20));  // warms the connections and caches up
-  const Percentiles rest = percentiles(polls(service, count));
+  const PollRun rest = polls(service, count);
 
-  Percentiles loaded;
+  PollRun stalls;
   {
     Load load;
     const std::string settings = service.post("/api/desktop/settings", R"({"memory":2048})");
@@ -166,28 +212,63 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < kSiteClients; ++i) {
       load.add(service.port(),
-               i % 2 == 0
-                   ? request_text("GET", "/api/desktop/catalog",
-                                  {{"Host", service.host()}, {"X-Corvantis", service.token()}})
-                   : service.post("/api/login", R"({"nickname":"Steve_07","password":"x"})"));
+               i % 2 == 0 ? service.get("/api/desktop/catalog")
+                          : service.post("/api/login", R"({"nickname":"Steve_07","password":"x"})"));
     }
     while (load.sent() < kStalledClients + kSiteClients || site->requests_to("/api/maps").empty() ||
            site->requests_to("/api/login").empty()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    loaded = percentiles(polls(service, count));
+    stalls = polls(service, count);
     load.stop();
     // The site lets its stalled replies go, so the clients waiting on it end.
     site.reset();
   }
 
+  // The flood of the page's own size, and one of twice the table's, which
+  // keeps the table full and every place changing hands.
+  const int table = static_cast<int>(server::HttpServerOptions{}.max_connections);
+  const int flood_sizes[] = {kHalfOpenConnections, 2 * table};
+  std::vector<PollRun> floods;
+  for (const int connections : flood_sizes) {
+    Load load;
+    const std::string half_head = "GET /api/desktop/status HTTP/1.1\r\nHost: " + service.host();
+    for (int i = 0; i < connections; ++i) load.add(service.port(), half_head);
+    while (load.sent() < 2 * connections) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    floods.push_back(polls(service, count));
+  }
+
+  PollRun listing;
+  {
+    test_support::TempDir maps;
+    make_map_folder(maps.path(), worlds);
+    const storage::JsonValue chosen = {{"folder", maps.path().string()}};
+    const auto saved = test_support::exchange(service.port(),
+                                              service.post("/api/desktop/maps", chosen.dump()));
+    if (saved.status != 200) {
+      fmt::print(stderr, "the map folder was not chosen: {} {}\n", saved.status, saved.body);
+      return 1;
+    }
+    Load load;
+    for (int i = 0; i < kListingClients; ++i) {
+      load.add(service.port(), service.get("/api/desktop/maps"));
+    }
+    while (load.sent() < 2 * kListingClients) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    listing = polls(service, count);
+  }
+
   fmt::print("status poll, {} polls each, on a connection of its own\n", count);
-  fmt::print("  at rest:                                  p50 {:8.3f} ms   p99 {:8.3f} ms\n",
-             rest.p50_ms, rest.p99_ms);
-  fmt::print("  {} clients stalled in their bodies and\n", kStalledClients);
-  fmt::print("  {} requests waiting on a stalled site:    p50 {:8.3f} ms   p99 {:8.3f} ms\n",
-             kSiteClients, loaded.p50_ms, loaded.p99_ms);
-  fmt::print("  under load / at rest:                     p50 {:8.2f}x     p99 {:8.2f}x\n",
-             loaded.p50_ms / rest.p50_ms, loaded.p99_ms / rest.p99_ms);
+  print_run("at rest:", rest, rest);
+  print_run(fmt::format("{} clients stalled in their bodies and", kStalledClients), stalls, rest);
+  fmt::print("  {} requests waiting on a stalled site\n", kSiteClients);
+  for (std::size_t i = 0; i < floods.size(); ++i) {
+    print_run(fmt::format("{} half-sent heads, opened again:", flood_sizes[i]), floods[i], rest);
+  }
+  fmt::print("  (the connection table holds {})\n", table);
+  print_run(fmt::format("{} clients listing {} worlds:", kListingClients, worlds), listing, rest);
   return 0;
 }

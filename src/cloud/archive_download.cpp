@@ -26,7 +26,8 @@ class ArchiveSink final : public BodySink {
 
   Status on_head(const HttpHead& head) override {
     if (head.status != 200) return fail("Архив сборки пока недоступен.");
-    temp_.emplace(TRY(platform::TempFile::create_in(folder_)));
+    temp_.emplace(TRY(
+        platform::TempFile::create_in(folder_, platform::kPublicFileMode, kPartialDownloadPrefix)));
     last_sample_time_ = clock_.monotonic_now();
     return {};
   }
@@ -89,7 +90,7 @@ Result<fs::path> download_checked_archive(const ArchiveRequest& request, const f
       request.bytes > kMaxArchiveBytes) {
     return fail("Сайт передал недопустимый размер или контрольную сумму сборки.");
   }
-  const fs::path folder = root / "downloads";
+  const fs::path folder = root / kDownloadsFolderName;
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) return std::unexpected(AppError::system(error));

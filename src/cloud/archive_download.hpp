@@ -14,9 +14,15 @@
 #include "cloud/published.hpp"
 #include "cloud/site_client.hpp"
 #include "platform/app_error.hpp"
+#include "platform/files.hpp"
 #include "platform/system.hpp"
 
 namespace cloud {
+
+// The cache folder under the root, and the prefix of the temporary file in
+// it that receives a transfer until the archive has passed its checks.
+inline constexpr char kDownloadsFolderName[] = "downloads";
+inline constexpr std::string_view kPartialDownloadPrefix = platform::kTempFilePrefix;
 
 // Largest archive accepted: 12 GiB.
 inline constexpr std::uint64_t kMaxArchiveBytes = 12ull * 1024 * 1024 * 1024;

@@ -18,8 +18,8 @@ constexpr std::size_t kNonceBytes = 32;
 // deadline. An error event ends the wait with its error; other messages
 // are dropped.
 template <class Wanted>
-Result<storage::JsonValue> wait_for_message(PresenceConnection& connection,
-                                            const IpcConfig& config, Wanted wanted) {
+Result<storage::JsonValue> wait_for_message(PresenceConnection& connection, const IpcConfig& config,
+                                            Wanted wanted) {
   const auto deadline = std::chrono::steady_clock::now() + config.reply_deadline;
   while (std::chrono::steady_clock::now() < deadline) {
     auto message = TRY(poll_frame(connection));
@@ -33,9 +33,44 @@ Result<storage::JsonValue> wait_for_message(PresenceConnection& connection,
   return fail(texts::kNoReply);
 }
 
+// Reads once and takes every whole frame that is then waiting.
+Status take_waiting_frames(PresenceConnection& connection) {
+  const auto readable = connection.socket.readable_bytes();
+  if (readable && *readable > 0) {
+    const std::size_t wanted = std::min({*readable, kMaxFramePayload, connection.received.room()});
+    connection.received.append(TRY(connection.socket.receive(wanted)));
+  }
+  while (auto frame = TRY(connection.received.take())) {
+    switch (static_cast<Opcode>(frame->opcode)) {
+      case Opcode::ping:
+        TRY(write_frame(connection, static_cast<std::uint32_t>(Opcode::pong), frame->payload));
+        break;
+      case Opcode::message:
+        connection.messages.push_back(TRY(storage::parse_json(frame->payload)));
+        break;
+      case Opcode::close:
+        return fail(texts::kClosed);
+      default:
+        break;
+    }
+  }
+  if (!readable) return std::unexpected(readable.error());
+  return {};
+}
+
+// Another local user may serve a socket of the same name (in the shared
+// temporary folder, or behind a link): it would learn our pid and what is
+// played. Such a socket is closed and passed over like one that does not
+// answer.
+bool served_by_us(const platform::IpcSocket& socket) {
+  const auto peer = socket.peer_user_id();
+  return peer && *peer == platform::current_user_id();
+}
+
 Result<platform::IpcSocket> open_first_socket(const IpcConfig& config) {
   for (const auto& path : ipc_socket_paths(config.socket_folders)) {
-    if (auto socket = platform::IpcSocket::connect(path)) return std::move(*socket);
+    auto socket = platform::IpcSocket::connect(path);
+    if (socket && served_by_us(*socket)) return std::move(*socket);
   }
   return fail(texts::kUnavailable);
 }
@@ -43,7 +78,7 @@ Result<platform::IpcSocket> open_first_socket(const IpcConfig& config) {
 }  // namespace
 
 Result<PresenceConnection> connect(const IpcConfig& config) {
-  PresenceConnection connection{TRY(open_first_socket(config)), {}};
+  PresenceConnection connection{TRY(open_first_socket(config)), {}, {}, {}};
   TRY(write_frame(connection, static_cast<std::uint32_t>(Opcode::handshake),
                   handshake_payload(config.application_id)));
   TRY(wait_for_message(connection, config, is_ready_event));
@@ -55,24 +90,17 @@ Status write_frame(PresenceConnection& connection, std::uint32_t opcode, std::st
 }
 
 Result<std::optional<storage::JsonValue>> poll_frame(PresenceConnection& connection) {
-  const auto readable = connection.socket.readable_bytes();
-  if (readable && *readable > 0) {
-    connection.read_buffer += TRY(connection.socket.receive(std::min(*readable, kMaxFramePayload)));
-  }
-  while (auto frame = TRY(take_frame(connection.read_buffer))) {
-    switch (static_cast<Opcode>(frame->opcode)) {
-      case Opcode::ping:
-        TRY(write_frame(connection, static_cast<std::uint32_t>(Opcode::pong), frame->payload));
-        break;
-      case Opcode::message:
-        return TRY(storage::parse_json(frame->payload));
-      case Opcode::close:
-        return fail(texts::kClosed);
-      default:
-        break;
+  if (connection.messages.empty() && !connection.failure) {
+    if (auto taken = take_waiting_frames(connection); !taken) {
+      connection.failure = std::move(taken.error());
     }
   }
-  if (!readable) return std::unexpected(readable.error());
+  if (!connection.messages.empty()) {
+    storage::JsonValue message = std::move(connection.messages.front());
+    connection.messages.pop_front();
+    return message;
+  }
+  if (connection.failure) return std::unexpected(*connection.failure);
   return std::nullopt;
 }
 

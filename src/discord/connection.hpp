@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "discord/application_id.hpp"
+#include "discord/frame.hpp"
 #include "platform/app_error.hpp"
 #include "platform/ipc_socket.hpp"
 #include "platform/system.hpp"
@@ -35,11 +37,15 @@ struct IpcConfig {
 
 struct PresenceConnection {
   platform::IpcSocket socket;
-  // Bytes received and not yet taken as frames; frames come off its front.
-  std::string read_buffer;
+  FrameBuffer received;
+  // Messages taken off the socket and not yet handed out, oldest first, and
+  // the failure that came after them. They come from one read at most.
+  std::deque<storage::JsonValue> messages;
+  std::optional<AppError> failure;
 };
 
-// Opens the first socket that answers and completes the handshake: fails
+// Opens the first socket that answers and is served by our own user, and
+// completes the handshake: fails
 // with "Discord IPC is unavailable" when none opens, "Discord did not reply"
 // without the ready event in time, or the text of the client's error event.
 // Frames that came after the ready event stay buffered for later polls.
@@ -48,11 +54,12 @@ Result<PresenceConnection> connect(const IpcConfig& config);
 // Writes one whole frame.
 Status write_frame(PresenceConnection& connection, std::uint32_t opcode, std::string_view payload);
 
-// Reads what has arrived (at most 65536 bytes, once) and returns the next
-// message, or none yet; never waits. Pings are answered with a pong of the
-// same payload, other frames than messages dropped; a close frame fails
-// with "Discord closed IPC". Frames that arrived before the client closed
-// its end are still returned before the failure.
+// Returns the next message, or none yet; never waits. When no message is
+// left from the last read, it reads what has arrived (at most 65536 bytes,
+// once) and takes every whole frame in it: pings are answered at once with a
+// pong of the same payload, messages kept in order for this poll and the
+// next ones, other frames dropped; a close frame fails with "Discord closed
+// IPC". Messages that arrived before a failure are still returned first.
 Result<std::optional<storage::JsonValue>> poll_frame(PresenceConnection& connection);
 
 // Sends SET_ACTIVITY with a fresh nonce (none clears the activity) and

@@ -7,7 +7,8 @@ namespace discord {
 namespace {
 
 void append_u32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }
 
 std::uint32_t read_u32(std::string_view bytes) {
@@ -27,14 +28,21 @@ std::string encode_frame(std::uint32_t opcode, std::string_view payload) {
   return bytes;
 }
 
-Result<std::optional<DiscordFrame>> take_frame(std::string& buffer) {
-  if (buffer.size() < kFrameHeaderBytes) return std::nullopt;
-  const std::string_view view(buffer);
+void FrameBuffer::append(std::string_view bytes) {
+  bytes_.erase(0, start_);
+  start_ = 0;
+  bytes_.append(bytes.substr(0, room()));
+}
+
+Result<std::optional<DiscordFrame>> FrameBuffer::take() {
+  const std::string_view view = unread();
+  if (view.size() < kFrameHeaderBytes) return std::nullopt;
   const std::size_t length = read_u32(view.substr(4, 4));
   if (length > kMaxFramePayload) return fail(texts::kFrameTooLarge);
-  if (buffer.size() < kFrameHeaderBytes + length) return std::nullopt;
-  DiscordFrame frame{read_u32(view.substr(0, 4)), buffer.substr(kFrameHeaderBytes, length)};
-  buffer.erase(0, kFrameHeaderBytes + length);
+  if (view.size() < kFrameHeaderBytes + length) return std::nullopt;
+  DiscordFrame frame{read_u32(view.substr(0, 4)),
+                     std::string(view.substr(kFrameHeaderBytes, length))};
+  start_ += kFrameHeaderBytes + length;
   return frame;
 }
 

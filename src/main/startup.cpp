@@ -8,6 +8,7 @@
 #include "main/launcher_window_setup.hpp"
 #include "main/update_threads.hpp"
 #include "platform/version.hpp"
+#include "server/jobs/startup_recovery.hpp"
 #include "server/routes/request_loop.hpp"
 #include "update/self_update.hpp"
 
@@ -16,7 +17,8 @@ namespace main {
 namespace {
 
 // Steps before the window: the folders, the site client, the shared state
-// with the bound local service, and the server thread.
+// with the bound local service, the clearing up after interrupted jobs, and
+// the server thread.
 Result<int> start_normally(const StartupOptions& options) {
   const server::DataFolder data_dir = server::default_data_dir();
   cloud::SiteConfig site_config;
@@ -31,6 +33,9 @@ Result<int> start_normally(const StartupOptions& options) {
                                            .managed_dir = managed_dir});
   if (!started) return std::unexpected(started.error());
   std::shared_ptr<server::AppState> state = started->state;
+  // With the port held no other launcher runs, and no job starts before the
+  // server thread: what a job left on disk now is from a launcher that ended.
+  server::recover_interrupted_jobs(*state);
   auto serving = platform::start_detached_thread(
       [server = std::make_shared<server::HttpServer>(std::move(started->server)), state] {
         server::server_thread_main(std::move(*server), state);

@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kTempFolderPrefix[] = ".import-";
-
 // What differs between the two entry points: their first percent, the scale
 // of the unpacking percent and their last message.
 struct Reports {
@@ -44,7 +42,7 @@ Result<platform::OpenFile> open_archive(const fs::path& archive) {
 }
 
 Result<fs::path> ensure_instances_folder(const fs::path& root) {
-  fs::path instances = root / "instances";
+  fs::path instances = root / kInstancesFolderName;
   std::error_code error;
   fs::create_directories(instances, error);
   if (error) return std::unexpected(AppError::system(error));
@@ -92,7 +90,7 @@ unsigned workers_for(std::uint64_t directory_bytes, unsigned wanted) {
 }
 
 Result<platform::TempFolder> make_temp_instance(const fs::path& instances) {
-  auto folder = platform::TempFolder::create_in(instances, kTempFolderPrefix);
+  auto folder = platform::TempFolder::create_in(instances, kImportFolderPrefix);
   if (!folder) return std::unexpected(AppError::system(folder.error()));
   std::error_code error;
   fs::create_directory(folder->path() / "game", error);

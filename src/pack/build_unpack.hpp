@@ -12,12 +12,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pack/installed.hpp"
 #include "pack/unpack_progress.hpp"
 #include "platform/app_error.hpp"
 
 namespace pack {
+
+// The temporary folder in the instances folder that a new instance is
+// assembled in: this prefix and six random letters or digits.
+inline constexpr std::string_view kImportFolderPrefix = ".import-";
 
 struct UnpackConfig {
   // Threads that write the files of one archive at once.

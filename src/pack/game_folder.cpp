@@ -4,7 +4,7 @@ namespace pack {
 
 std::filesystem::path instance_game_dir(const std::filesystem::path& root,
                                         const Installed& installed) {
-  return root / "instances" / installed.id / "game";
+  return root / kInstancesFolderName / installed.id / "game";
 }
 
 }  // namespace pack

@@ -7,6 +7,9 @@
 
 namespace pack {
 
+// The folder under a root that holds its instances, one per archive digest.
+inline constexpr char kInstancesFolderName[] = "instances";
+
 // root/instances/<id>/game. Pure: the file system is not touched.
 std::filesystem::path instance_game_dir(const std::filesystem::path& root,
                                         const Installed& installed);

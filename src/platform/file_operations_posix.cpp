@@ -30,6 +30,9 @@ class SystemFileOperations final : public FileOperations {
   FileStatus remove_file(const std::filesystem::path& path) const override {
     return platform::remove_file(path);
   }
+  FileStatus flush_folder(const std::filesystem::path& folder) const override {
+    return sync_folder(folder);
+  }
 };
 
 }  // namespace
@@ -37,6 +40,13 @@ class SystemFileOperations final : public FileOperations {
 const FileOperations& system_file_operations() {
   static const SystemFileOperations operations;
   return operations;
+}
+
+FileStatus rename_and_flush(const FileOperations& files, const std::filesystem::path& from,
+                            const std::filesystem::path& to) {
+  if (auto renamed = files.rename(from, to); !renamed) return renamed;
+  (void)files.flush_folder(to.parent_path());
+  return {};
 }
 
 std::expected<std::filesystem::path, std::error_code> canonical_path(

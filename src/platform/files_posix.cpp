@@ -2,21 +2,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "platform/descriptor_io.hpp"
 #include "platform/files.hpp"
 #include "platform/system.hpp"
+#include "platform/temp_names.hpp"
 
 namespace platform {
 
 namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
-
-constexpr std::size_t kTempSuffixLength = 6;
 
 }  // namespace
 
@@ -86,15 +84,7 @@ std::expected<void, std::error_code> create_owner_only_folders(const std::filesy
   return {};
 }
 
-bool is_temp_file_name(std::string_view name) {
-  if (name.size() != kTempFilePrefix.size() + kTempSuffixLength ||
-      !name.starts_with(kTempFilePrefix)) {
-    return false;
-  }
-  return std::all_of(name.begin() + kTempFilePrefix.size(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  });
-}
+bool is_temp_file_name(std::string_view name) { return has_temp_name_form(name, kTempFilePrefix); }
 
 void remove_leftover_temp_files(const std::filesystem::path& folder) {
   std::error_code error;
@@ -110,7 +100,7 @@ Result<TempFile> TempFile::create_in(const std::filesystem::path& folder, unsign
   // A taken name is retried with a fresh one; a hundred collisions in a row
   // means something else is wrong.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto suffix = random_alphanumeric(kTempSuffixLength);
+    auto suffix = random_alphanumeric(kTempNameSuffixLength);
     if (!suffix) return std::unexpected(std::move(suffix.error()));
     auto path = folder / (std::string(prefix) + *suffix);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,

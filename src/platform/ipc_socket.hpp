@@ -31,6 +31,9 @@ class IpcSocket {
   Result<std::size_t> readable_bytes() const;
   // At most `count` of the bytes that are there now; never waits.
   Result<std::string> receive(std::size_t count) const;
+  // The user id of the process that serves the other end, as the system
+  // recorded it when that process began to listen.
+  Result<std::uint32_t> peer_user_id() const;
   // Writes all of `bytes` without waiting: a socket that cannot take them at
   // once fails. A peer that has gone is an error, never a SIGPIPE.
   Status send_all(std::string_view bytes) const;

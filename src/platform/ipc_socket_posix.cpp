@@ -85,6 +85,13 @@ Result<std::string> IpcSocket::receive(std::size_t count) const {
   return bytes;
 }
 
+Result<std::uint32_t> IpcSocket::peer_user_id() const {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &credentials, &size) < 0) return errno_failure();
+  return static_cast<std::uint32_t>(credentials.uid);
+}
+
 Status IpcSocket::send_all(std::string_view bytes) const {
   while (!bytes.empty()) {
     const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);

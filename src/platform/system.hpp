@@ -66,6 +66,10 @@ void name_current_thread(const std::string& name);
 // The id of this process, as other processes on the machine see it.
 std::uint32_t current_process_id();
 
+// The user this process acts as (its effective user id), the one whose
+// files and sockets it may trust.
+std::uint32_t current_user_id();
+
 // Full path of the running executable, when the system can tell it.
 std::optional<std::filesystem::path> current_executable_path();
 

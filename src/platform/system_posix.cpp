@@ -106,6 +106,8 @@ void name_current_thread(const std::string& name) {
 
 std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
 
+std::uint32_t current_user_id() { return static_cast<std::uint32_t>(::geteuid()); }
+
 std::optional<std::filesystem::path> current_executable_path() {
   std::error_code error;
   auto path = std::filesystem::read_symlink("/proc/self/exe", error);

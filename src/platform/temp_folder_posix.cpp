@@ -13,6 +13,7 @@
 #include "platform/descriptor_io.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
+#include "platform/temp_names.hpp"
 
 namespace platform {
 
@@ -99,7 +100,7 @@ std::expected<void, std::error_code> rename_no_replace(const std::filesystem::pa
 std::expected<TempFolder, std::error_code> TempFolder::create_in(
     const std::filesystem::path& parent, std::string_view prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto suffix = random_alphanumeric(6);
+    auto suffix = random_alphanumeric(kTempNameSuffixLength);
     if (!suffix) return std::unexpected(std::make_error_code(std::errc::io_error));
     auto path = parent / (std::string(prefix) + *suffix);
     if (::mkdir(path.c_str(), 0755) == 0) return TempFolder(std::move(path));

@@ -11,6 +11,7 @@
 #include "platform/folder_reader.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
+#include "platform/temp_names.hpp"
 #include "user_maps/map_texts.hpp"
 #include "user_maps/world_copy.hpp"
 
@@ -37,10 +38,10 @@ void remove_unfinished_copies(const fs::path& library, const platform::FileOpera
   if (!reader) return;
   std::vector<std::string> unfinished;
   for (auto next = reader->next(); next && *next; next = reader->next()) {
-    // Exactly the temporary form: the prefix and six characters, a folder.
+    // Exactly the temporary form, and a folder.
     const std::string& name = (*next)->name;
-    if ((*next)->kind == platform::EntryKind::folder && name.starts_with(kCopyingPrefix) &&
-        name.size() == std::string_view(kCopyingPrefix).size() + 6) {
+    if ((*next)->kind == platform::EntryKind::folder &&
+        platform::has_temp_name_form(name, kCopyingPrefix)) {
       unfinished.push_back(name);
     }
   }
@@ -90,7 +91,7 @@ Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry,
   if (auto flushed = platform::flush_file_system(temporary->path()); !flushed) {
     return system_failure(flushed.error());
   }
-  if (auto moved = files.rename(temporary->path(), entry_dir); !moved) {
+  if (auto moved = platform::rename_and_flush(files, temporary->path(), entry_dir); !moved) {
     return system_failure(moved.error());
   }
   (void)temporary->keep();  // now the library entry itself

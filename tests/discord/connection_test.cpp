@@ -1,9 +1,20 @@
 #include "discord/connection.hpp"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <regex>
+#include <thread>
 
 #include "discord/frame.hpp"
 #include "support/fake_discord.hpp"
@@ -63,6 +74,98 @@ TEST(DiscordConnect, FindsTheOnlyServerAndSendsTheHandshake) {
   EXPECT_EQ(frames[0].payload, R"({"client_id":"1234567890123456789","v":1})");
 }
 
+// A socket served by a child process that runs as the user `nobody`. The
+// child reports how it ended: kSentNothing when it was connected to and the
+// other end closed without writing a byte.
+class OtherUserSocket {
+ public:
+  static constexpr int kSentNothing = 0;
+  static constexpr int kReceivedBytes = 1;
+  static constexpr int kNeverConnected = 2;
+  static constexpr int kCannotListen = 3;
+
+  OtherUserSocket(const fs::path& path, const passwd& user) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.native().size());
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      // Credentials are those of the process when it begins to listen.
+      if (::setgroups(0, nullptr) != 0 || ::setgid(user.pw_gid) != 0 ||
+          ::setuid(user.pw_uid) != 0) {
+        ::_exit(kCannotListen);
+      }
+      const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) ||
+          ::listen(listener, 1)) {
+        ::_exit(kCannotListen);
+      }
+      (void)!::write(ready[1], "r", 1);
+      pollfd waiting{listener, POLLIN, 0};
+      if (::poll(&waiting, 1, 20000) != 1) ::_exit(kNeverConnected);
+      const int client = ::accept(listener, nullptr, nullptr);
+      char byte;
+      ::_exit(client >= 0 && ::read(client, &byte, 1) == 0 ? kSentNothing : kReceivedBytes);
+    }
+    ::close(ready[1]);
+    char byte;
+    listening_ = child_ > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+
+  bool listening() const { return listening_; }
+
+  // Waits for the child to end and returns its exit code.
+  int outcome() {
+    int status = 0;
+    if (child_ <= 0 || ::waitpid(child_, &status, 0) != child_) return -1;
+    child_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  ~OtherUserSocket() {
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t child_ = -1;
+  bool listening_ = false;
+};
+
+// A client of another local user, reached by its name in a shared folder or
+// through a link in our own folder, is passed over without a byte sent to it;
+// our own client after it is used.
+TEST(DiscordConnect, ASocketOfAnotherUserIsPassedOver) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root to act as nobody";
+  for (const bool through_link : {false, true}) {
+    test_support::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const fs::path ours = dir / "ours";
+    fs::create_directory(ours);
+
+    OtherUserSocket other(shared / "discord-ipc-0", *nobody);
+    ASSERT_TRUE(other.listening()) << through_link;
+    if (through_link) fs::create_symlink(shared / "discord-ipc-0", ours / "discord-ipc-0");
+    FakeDiscordServer server(ours / "discord-ipc-1");
+
+    const auto folders = through_link ? std::vector{ours} : std::vector{shared, ours};
+    auto connected = discord::connect(config_for(folders));
+    ASSERT_TRUE(connected) << through_link << connected.error().whole();
+    EXPECT_EQ(server.frames().size(), 1u) << through_link;
+    EXPECT_EQ(other.outcome(), OtherUserSocket::kSentNothing) << through_link;
+  }
+}
+
 // The Flatpak and Snap clients keep their sockets in sub-folders of the
 // runtime folder.
 TEST(DiscordConnect, FindsAPackagedClientInTheRuntimeFolder) {
@@ -89,17 +192,18 @@ TEST(DiscordConnect, HandshakeAnswersThatFailTheConnect) {
        R"({"code":4000,"message":"Invalid Client ID"})"},
       {"close frame", {test_support::discord_frame(2, R"({"code":1000})")}, "Discord closed IPC"},
       {"silence", {}, "Discord did not reply"},
-      {"other messages only", {test_support::discord_message({{"cmd", "DISPATCH"}, {"evt", "X"}})},
+      {"other messages only",
+       {test_support::discord_message({{"cmd", "DISPATCH"}, {"evt", "X"}})},
        "Discord did not reply"},
       {"a payload that is not JSON", {test_support::discord_frame(1, "{no")}, nullptr},
-      {"a frame too large", {test_support::discord_frame(1, std::string(65537, ' '))},
+      {"a frame too large",
+       {test_support::discord_frame(1, std::string(65537, ' '))},
        "Discord frame is too large"},
   };
   for (const auto& c : cases) {
     test_support::TempDir dir;
-    FakeDiscordServer server(dir / "discord-ipc-0", [&c](const ReceivedDiscordFrame&) {
-      return DiscordAnswer{c.answer};
-    });
+    FakeDiscordServer server(dir / "discord-ipc-0",
+                             [&c](const ReceivedDiscordFrame&) { return DiscordAnswer{c.answer}; });
     auto connected = discord::connect(config_for({dir.path()}, 300ms));
     ASSERT_FALSE(connected) << c.name;
     if (c.error) {
@@ -155,15 +259,63 @@ TEST_F(DiscordPoll, AFrameSplitAcrossReadsComesWholeAfterItsLastByte) {
 }
 
 TEST_F(DiscordPoll, TwoFramesReadAtOnceComeFromTwoPolls) {
-  server_.send(test_support::discord_message({{"n", 1}}) + test_support::discord_message({{"n", 2}}));
+  server_.send(test_support::discord_message({{"n", 1}}) +
+               test_support::discord_message({{"n", 2}}));
   EXPECT_EQ(discord::poll_frame(*connection_), JsonValue({{"n", 1}}));
   EXPECT_EQ(discord::poll_frame(*connection_), JsonValue({{"n", 2}}));
   EXPECT_EQ(discord::poll_frame(*connection_), std::nullopt);
 }
 
+// A peer that sends small messages as fast as it can for a few seconds:
+// each poll hands out one of them, the memory kept stays within one read's
+// worth, and every frame sent is consumed, in order.
+TEST_F(DiscordPoll, AFloodOfSmallFramesIsConsumedWithinBoundedMemory) {
+  std::atomic<bool> flooding = true;
+  std::atomic<int> sent = 0;
+  std::thread peer([&] {
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < end) {
+      std::string batch;
+      for (int i = 0; i < 200; ++i) {
+        batch += test_support::discord_message({{"n", sent.load() + i}});
+      }
+      server_.send(batch);
+      sent += 200;
+    }
+    flooding = false;
+  });
+  int consumed = 0;
+  std::size_t most_unread = 0;
+  std::size_t most_queued = 0;
+  bool in_order = true;
+  while (flooding || consumed < sent) {
+    auto polled = discord::poll_frame(*connection_);
+    if (!polled) {
+      ADD_FAILURE() << polled.error().whole();
+      connection_.reset();  // the peer's writes then fail and it stops
+      break;
+    }
+    most_unread = std::max(most_unread, connection_->received.unread().size());
+    most_queued = std::max(most_queued, connection_->messages.size());
+    if (!*polled) continue;
+    in_order = in_order && (**polled)["n"] == consumed;
+    ++consumed;
+  }
+  peer.join();
+  ASSERT_TRUE(connection_);
+  EXPECT_EQ(consumed, sent.load());
+  EXPECT_TRUE(in_order);
+  EXPECT_EQ(discord::poll_frame(*connection_), std::nullopt);
+  // The messages of one read come from at most that many bytes, each frame
+  // of at least 9.
+  EXPECT_LE(most_unread, discord::FrameBuffer::kMaxUnread);
+  EXPECT_LE(most_queued, discord::FrameBuffer::kMaxUnread / 9);
+}
+
 TEST_F(DiscordPoll, PingsAnsweredWithTheSamePayloadAndOtherOpcodesDropped) {
-  server_.send(test_support::discord_frame(3, R"({"p":"ä1"})") + test_support::discord_frame(4, "x") +
-               test_support::discord_frame(9, "y") + test_support::discord_message({{"n", 1}}));
+  server_.send(test_support::discord_frame(3, R"({"p":"ä1"})") +
+               test_support::discord_frame(4, "x") + test_support::discord_frame(9, "y") +
+               test_support::discord_message({{"n", 1}}));
   EXPECT_EQ(discord::poll_frame(*connection_), JsonValue({{"n", 1}}));
   ASSERT_TRUE(server_.wait_for_frames(2));
   const auto pong = server_.frames()[1];
@@ -276,7 +428,9 @@ TEST_F(DiscordPoll, RequestAnswersThatFailIt) {
        },
        R"({"code":4002})"},
       {"a close frame",
-       [](const ReceivedDiscordFrame&) { return DiscordAnswer{{test_support::discord_frame(2, "{}")}}; },
+       [](const ReceivedDiscordFrame&) {
+         return DiscordAnswer{{test_support::discord_frame(2, "{}")}};
+       },
        "Discord closed IPC"},
   };
   for (const auto& c : cases) {

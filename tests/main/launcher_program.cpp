@@ -20,7 +20,7 @@ LauncherHome::LauncherHome(int port, bool display) {
   fs::create_directories(home());
   setenv("HOME", home().c_str(), 1);
   setenv("LOCALAPPDATA", (dir_ / "local").c_str(), 1);
-  setenv("TORVISH_TEST_PORT", std::to_string(port).c_str(), 1);
+  use_port(port);
   setenv("TORVISH_TEST_MESSAGE_BOX_LOG", (dir_ / "boxes").c_str(), 1);
   for (const char* seam : {"TORVISH_TEST_SITE_CA", "TORVISH_TEST_SITE_CONNECT_TO",
                            "TORVISH_TEST_PAGE_SCRIPT"}) {
@@ -28,6 +28,10 @@ LauncherHome::LauncherHome(int port, bool display) {
   }
   if (!display) unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
+}
+
+void LauncherHome::use_port(int port) const {
+  setenv("TORVISH_TEST_PORT", std::to_string(port).c_str(), 1);
 }
 
 std::string LauncherHome::message_boxes() const {

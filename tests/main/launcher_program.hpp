@@ -29,6 +29,8 @@ class LauncherHome {
   // Title and text of every box, one line each.
   std::string message_boxes() const;
 
+  // Points the test build's port at `port` for the runs that follow.
+  void use_port(int port) const;
   // Sends the launcher's site connections to `site` (it must outlive the run).
   void use_site(const test_support::FakeSite& site) const;
   // A script the launcher runs in its page after each load.

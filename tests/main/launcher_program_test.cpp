@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/version.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -105,6 +106,39 @@ TEST(LauncherProgram, WithoutADisplayTheStartUpFailsAtTheWindow) {
   EXPECT_EQ(run.status.exit_code, 1) << run.status.describe();
   EXPECT_EQ(run.output, "cannot open display\n");
   EXPECT_EQ(run.message_boxes, "Torvish Launcher\ncannot open display\n");
+}
+
+// What interrupted jobs left in the managed folder and in the data folder
+// goes once the launcher holds the port, before the window opens; a second
+// launcher that finds the port taken touches none of it.
+TEST(LauncherProgram, TheStartUpRemovesWhatInterruptedJobsLeft) {
+  httplib::Server first_launcher;
+  const int taken_port = first_launcher.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(taken_port, 0);
+  LauncherHome home(taken_port);
+  const fs::path managed = home.home() / "TorvishLauncher";
+  const std::vector<fs::path> leftovers = {
+      managed / "maps/forest/.setup-Ab12Cd",
+      managed / "maps/forest/downloads/.tmpAb12Cd",
+      managed / "instances/.import-Ab12Cd",
+      home.data_dir() / "maps/forest/instances/.removed-Ab12Cd",
+  };
+  test_support::write_file(leftovers[0] / "instances/.import-Xy34Zw/game/x", "half");
+  test_support::write_file(leftovers[1], "part");
+  test_support::write_file(leftovers[2] / "game/x", "half");
+  test_support::write_file(leftovers[3] / "instance/game/x", "old");
+  const fs::path kept = managed / "maps/forest/.setup-Ab12C/x";
+  test_support::write_file(kept, "not a staging folder");
+
+  const auto refused = home.run(main_test::test_build_program(), {});
+  EXPECT_TRUE(refused.output.starts_with("Локальный интерфейс не запустился: ")) << refused.output;
+  for (const fs::path& leftover : leftovers) EXPECT_TRUE(fs::exists(leftover)) << leftover;
+
+  home.use_port(main_test::free_local_port());
+  const auto run = home.run(main_test::test_build_program(), {});
+  EXPECT_EQ(run.output, "cannot open display\n");
+  for (const fs::path& leftover : leftovers) EXPECT_FALSE(fs::exists(leftover)) << leftover;
+  EXPECT_TRUE(fs::exists(kept));
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "support/raw_http.hpp"
 
@@ -236,6 +240,116 @@ TEST(HttpServer, ABodyCutShortFailsTheRead) {
   const auto response = connection.read_response();
   ASSERT_TRUE(response);
   EXPECT_TRUE(response->body.find("error=") != std::string::npos) << response->body;
+}
+
+// A server with room for three connections. It answers every request with
+// its target at once, except "/hold", which it keeps unanswered.
+class SmallTable {
+ public:
+  SmallTable() {
+    server::HttpServerOptions options;
+    options.max_connections = 3;
+    options.head_timeout = std::chrono::minutes(10);
+    options.io_timeout = std::chrono::minutes(10);
+    auto bound = HttpServer::bind(0, options);
+    if (!bound) throw std::runtime_error(bound.error().whole());
+    server_.emplace(std::move(*bound));
+    thread_ = std::thread([this] {
+      while (auto request = server_->receive()) {
+        if ((*request)->target() == "/hold") {
+          std::lock_guard lock(mutex_);
+          held_.push_back(std::move(*request));
+          changed_.notify_all();
+        } else {
+          (*request)->respond(200, {}, std::string((*request)->target()));
+        }
+      }
+    });
+  }
+  ~SmallTable() {
+    server_->stopper().stop();
+    thread_.join();
+  }
+
+  std::uint16_t port() const { return server_->port(); }
+  void wait_until_held(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return held_.size() >= count; });
+  }
+
+ private:
+  std::optional<HttpServer> server_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::unique_ptr<IncomingRequest>> held_;
+};
+
+std::optional<std::string> answer_to(RawConnection& connection, std::string_view target) {
+  connection.send(request_text("GET", target, {}));
+  auto response = connection.read_response();
+  if (!response) return std::nullopt;
+  return response->body;
+}
+
+// A full table gives way to a new connection: first the connection that
+// never sent a whole head, then the one whose last head is oldest; one
+// whose request is being served keeps its place, and with every place
+// taken by such requests the newcomer is closed.
+TEST(HttpServer, AFullTableGivesWayToANewConnection) {
+  SmallTable table;
+  RawConnection busy(table.port());
+  busy.send(request_text("GET", "/hold", {}));
+  table.wait_until_held(1);
+  RawConnection page(table.port());
+  ASSERT_EQ(answer_to(page, "/page-1"), "/page-1");
+  RawConnection half(table.port());
+  half.send("GET /half HTTP/1.1\r\nHo");
+
+  RawConnection first(table.port());
+  EXPECT_EQ(answer_to(first, "/first"), "/first");
+  EXPECT_TRUE(half.closed_by_server());
+  EXPECT_EQ(answer_to(page, "/page-2"), "/page-2");
+
+  // The page sent its head after the first newcomer did.
+  RawConnection second(table.port());
+  EXPECT_EQ(answer_to(second, "/second"), "/second");
+  EXPECT_TRUE(first.closed_by_server());
+  EXPECT_EQ(answer_to(page, "/page-3"), "/page-3");
+
+  page.send(request_text("GET", "/hold", {}));
+  second.send(request_text("GET", "/hold", {}));
+  table.wait_until_held(3);
+  RawConnection refused(table.port());
+  refused.send(request_text("GET", "/refused", {}));
+  EXPECT_TRUE(refused.closed_by_server());
+}
+
+// A connection that sends no whole head within the head deadline is closed,
+// whether it never sent one or sat idle after its last answer; a body may
+// take longer, as long as each of its reads comes within the read timeout.
+TEST(HttpServer, AHeadMustComeWithinItsDeadline) {
+  server::HttpServerOptions options;
+  options.head_timeout = std::chrono::milliseconds(200);
+  options.io_timeout = std::chrono::minutes(10);
+  ServingLoop loop(echo, options);
+
+  RawConnection half(loop.port());
+  half.send("GET /half HTTP/1.1\r\nHo");
+  EXPECT_TRUE(half.closed_by_server());
+
+  RawConnection idle(loop.port());
+  idle.send(request_text("GET", "/once", {}));
+  ASSERT_TRUE(idle.read_response());
+  EXPECT_TRUE(idle.closed_by_server());
+
+  RawConnection slow_body(loop.port());
+  slow_body.send(request_text("POST", "/read", {{"Content-Length", "6"}}, "abc"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  slow_body.send("def");
+  const auto response = slow_body.read_response();
+  ASSERT_TRUE(response);
+  EXPECT_TRUE(response->body.ends_with("body=abcdef")) << response->body;
 }
 
 TEST(HttpServer, ABoundPortCannotBeBoundTwice) {

@@ -188,6 +188,9 @@ TEST(Router, PathsAreMatchedExactlyAndTheQueryIsIgnored) {
       {"GET", "/register?next=/launcher", 200, html},
       {"GET", "/app.js?v=2", 200, "text/javascript; charset=utf-8"},
       {"GET", "/player-preview.js", 200, "text/javascript; charset=utf-8"},
+      {"GET", "/app/page.js?v=2", 200, "text/javascript; charset=utf-8"},
+      {"GET", "/app/", 404, json},
+      {"GET", "/app/../app.js", 404, json},
       {"GET", "/app.css", 200, "text/css; charset=utf-8"},
       {"GET", "/site.css", 200, "text/css; charset=utf-8"},
       {"GET", "/site-mark.svg", 200, "image/svg+xml"},
@@ -198,6 +201,7 @@ TEST(Router, PathsAreMatchedExactlyAndTheQueryIsIgnored) {
       {"GET", "/garden-keeper.webp", 200, "image/webp"},
       {"GET", "/site-mountains.webp", 200, "image/webp"},
       {"GET", "/site.html", 404, json},
+      {"GET", "/launcher.html", 404, json},
       {"DELETE", "/app.js", 404, json},
       {"get", "/launcher", 404, json},
   };

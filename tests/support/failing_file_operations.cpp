@@ -49,35 +49,63 @@ std::vector<FileCall> FailingFileOperations::calls() const {
   return calls_;
 }
 
-std::error_code FailingFileOperations::refusal(FileCall call) const {
-  std::lock_guard lock(mutex_);
-  calls_.push_back(call);
-  for (const Failure& failure : failures_) {
-    if (failure.rule(call)) return std::make_error_code(failure.code);
+std::vector<FileCall> FailingFileOperations::renames_without_flush() const {
+  const std::vector<FileCall> log = calls();
+  std::vector<FileCall> unflushed;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].kind != FileCall::Kind::rename || log[i].failed) continue;
+    const bool flushed = i + 1 < log.size() && log[i + 1].kind == FileCall::Kind::flush_folder &&
+                         log[i + 1].from == log[i].to.parent_path();
+    if (!flushed) unflushed.push_back(log[i]);
   }
-  return {};
+  return unflushed;
+}
+
+platform::FileStatus FailingFileOperations::logged(
+    FileCall call, const std::function<platform::FileStatus()>& operation) const {
+  std::size_t index = 0;
+  std::error_code refused;
+  {
+    std::lock_guard lock(mutex_);
+    index = calls_.size();
+    calls_.push_back(call);
+    for (const Failure& failure : failures_) {
+      if (failure.rule(call)) {
+        refused = std::make_error_code(failure.code);
+        break;
+      }
+    }
+  }
+  platform::FileStatus result =
+      refused ? platform::FileStatus(std::unexpected(refused)) : operation();
+  std::lock_guard lock(mutex_);
+  calls_[index].failed = !result;
+  return result;
 }
 
 platform::FileStatus FailingFileOperations::rename(const fs::path& from, const fs::path& to) const {
-  if (auto code = refusal({FileCall::Kind::rename, from, to})) return std::unexpected(code);
-  return platform::system_file_operations().rename(from, to);
+  return logged({FileCall::Kind::rename, from, to},
+                [&] { return platform::system_file_operations().rename(from, to); });
 }
 
 platform::FileStatus FailingFileOperations::create_folders(const fs::path& folder) const {
-  if (auto code = refusal({FileCall::Kind::create_folders, folder, {}})) {
-    return std::unexpected(code);
-  }
-  return platform::system_file_operations().create_folders(folder);
+  return logged({FileCall::Kind::create_folders, folder, {}},
+                [&] { return platform::system_file_operations().create_folders(folder); });
 }
 
 platform::FileStatus FailingFileOperations::remove_tree(const fs::path& path) const {
-  if (auto code = refusal({FileCall::Kind::remove_tree, path, {}})) return std::unexpected(code);
-  return platform::system_file_operations().remove_tree(path);
+  return logged({FileCall::Kind::remove_tree, path, {}},
+                [&] { return platform::system_file_operations().remove_tree(path); });
 }
 
 platform::FileStatus FailingFileOperations::remove_file(const fs::path& path) const {
-  if (auto code = refusal({FileCall::Kind::remove_file, path, {}})) return std::unexpected(code);
-  return platform::system_file_operations().remove_file(path);
+  return logged({FileCall::Kind::remove_file, path, {}},
+                [&] { return platform::system_file_operations().remove_file(path); });
+}
+
+platform::FileStatus FailingFileOperations::flush_folder(const fs::path& folder) const {
+  return logged({FileCall::Kind::flush_folder, folder, {}},
+                [&] { return platform::system_file_operations().flush_folder(folder); });
 }
 
 }  // namespace test_support

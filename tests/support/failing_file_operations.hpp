@@ -15,10 +15,11 @@
 namespace test_support {
 
 struct FileCall {
-  enum class Kind { rename, create_folders, remove_tree, remove_file };
+  enum class Kind { rename, create_folders, remove_tree, remove_file, flush_folder };
   Kind kind;
   std::filesystem::path from;  // the only path, or a rename's source
   std::filesystem::path to;    // a rename's target, else empty
+  bool failed = false;         // refused by a rule or by the system
 };
 
 class FailingFileOperations final : public platform::FileOperations {
@@ -39,16 +40,21 @@ class FailingFileOperations final : public platform::FileOperations {
   static Rule of_kind(FileCall::Kind kind);
 
   std::vector<FileCall> calls() const;
+  // The renames done whose next call is not a flush of the folder renamed into.
+  std::vector<FileCall> renames_without_flush() const;
 
   platform::FileStatus rename(const std::filesystem::path& from,
                               const std::filesystem::path& to) const override;
   platform::FileStatus create_folders(const std::filesystem::path& folder) const override;
   platform::FileStatus remove_tree(const std::filesystem::path& path) const override;
   platform::FileStatus remove_file(const std::filesystem::path& path) const override;
+  platform::FileStatus flush_folder(const std::filesystem::path& folder) const override;
 
  private:
-  // Logs the call; the error of the first matching rule, if any.
-  std::error_code refusal(FileCall call) const;
+  // Logs the call and runs `operation` unless a rule refuses it; the log
+  // keeps whether it failed.
+  platform::FileStatus logged(FileCall call,
+                              const std::function<platform::FileStatus()>& operation) const;
 
   struct Failure {
     Rule rule;

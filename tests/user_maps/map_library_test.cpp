@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "support/failing_file_operations.hpp"
 #include "support/temp_dir.hpp"
 #include "user_maps/map_listing.hpp"
 #include "user_maps/world_copy.hpp"
@@ -83,6 +84,18 @@ TEST_F(MapLibrary, TheFirstPlayCopiesAndLaterPlaysReuseTheCopyUnchanged) {
   ASSERT_TRUE(again) << again.error().whole();
   EXPECT_EQ(*again, *game);
   EXPECT_EQ(test_support::read_file(*game / "saves" / "world" / "level.dat"), "level of Island");
+}
+
+// The copy's name must survive a power loss as its files do.
+TEST_F(MapLibrary, TheCopyIsMovedIntoPlaceAndItsLibraryFolderFlushed) {
+  const MapEntry entry = world();
+  test_support::FailingFileOperations files;
+  ASSERT_TRUE(user_maps::prepare_map_copy(root(), entry, files));
+  const auto calls = files.calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1].kind, test_support::FileCall::Kind::rename);
+  EXPECT_EQ(calls[1].to, library() / entry.id);
+  EXPECT_TRUE(files.renames_without_flush().empty());
 }
 
 TEST_F(MapLibrary, TheGamesLockIsLeftOutOnlyAtTheTopOfTheWorld) {
@@ -187,6 +200,9 @@ class RefusingRename final : public platform::FileOperations {
   }
   platform::FileStatus remove_file(const fs::path& path) const override {
     return platform::system_file_operations().remove_file(path);
+  }
+  platform::FileStatus flush_folder(const fs::path& folder) const override {
+    return platform::system_file_operations().flush_folder(folder);
   }
 };
 

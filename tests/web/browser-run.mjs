@@ -144,7 +144,7 @@ async function assertFits(page, what) {
 }
 
 async function shoot(page, name, size) {
-  await page.screenshot({ path: `${screenshotDir}/${name}-${size.width}x${size.height}.png` });
+  await page.screenshot({ path: `${screenshotDir}/${name}-${size.width}x${size.height}.png`, animations: "disabled" });
 }
 
 for (const size of SIZES) {

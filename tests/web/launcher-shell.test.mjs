@@ -658,3 +658,47 @@ test("signing in again enters the shell with its animation and polls again", asy
   assert.equal($("profile-name").textContent, "Alex");
   assert.equal($("avatar-letter").textContent, "A");
 });
+
+test("a sign-in fades the gate out as it was before the shell shows", async (t) => {
+  for (const reducedMotion of [false, true]) {
+    await t.test(reducedMotion ? "without motion" : "with motion", async () => {
+      const page = loadPage({
+        reducedMotion,
+        routes: {
+          "GET /api/session": reply({ nickname: null }),
+          "POST /api/login": reply({ nickname: "Alex" }),
+          "GET /api/desktop/status": reply(status()),
+          "GET /api/desktop/catalog": reply({ maps: [] }),
+        },
+      });
+      await settle();
+      const { $, document } = page;
+      const fade = deferred();
+      const fades = [];
+      document.querySelector("#auth .auth-layout").animate = (keyframes, options) => {
+        fades.push(options);
+        return { finished: fade.promise, cancel() {} };
+      };
+      $("nickname").value = "Alex";
+      $("password").value = "secret";
+      page.submit($("auth-form"));
+      await settle();
+      if (!reducedMotion) {
+        assert.deepEqual(fades.map((options) => options.duration), [180]);
+        assert.equal($("launcher-shell").hidden, true);
+        assert.equal($("auth-title").textContent, "Войти в профиль", "the gate does not change while it fades");
+        assert.equal($("auth-form").hidden, false);
+        assert.deepEqual(page.intervals(), []);
+        fade.resolve();
+        await settle();
+      }
+      assert.equal(fades.length, reducedMotion ? 0 : 1);
+      assert.equal($("launcher-shell").hidden, false);
+      assert.ok($("launcher-shell").classList.contains("shell-enter"));
+      assert.equal($("auth").open, false);
+      assert.equal($("auth-title").textContent, "Alex");
+      assert.equal($("profile-name").textContent, "Alex");
+      assert.deepEqual(page.intervals(), [1500]);
+    });
+  }
+});

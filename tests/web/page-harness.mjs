@@ -1,9 +1,12 @@
 // Loads one of the pages from web/ into jsdom with its scripts, a fake fetch, a
 // recording window.ipc, a recording interval timer and small stand-ins for the
-// browser parts jsdom lacks (dialogs, canvas, image bitmaps, animations).
+// browser parts jsdom lacks (dialogs, canvas, image bitmaps, animations). The
+// page's modules are imported here and started in the page's window, as the
+// page's own script does.
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { JSDOM, VirtualConsole } from "jsdom";
+import { startPage } from "../../web/app/page.js";
 
 const webDir = fileURLToPath(new URL("../../web/", import.meta.url));
 const readWeb = (name) => readFileSync(webDir + name, "utf8");
@@ -148,7 +151,7 @@ export function loadPage({
         back,
       }),
   };
-  window.eval(readWeb("app.js"));
+  startPage(window);
 
   const document = window.document;
   const $ = (id) => document.getElementById(id);

@@ -2,7 +2,7 @@
 // references to files that do not exist.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { JSDOM } from "jsdom";
 
 const webDir = new URL("../../web/", import.meta.url);
@@ -52,4 +52,27 @@ test("every file the pages and styles name exists", async (t) => {
       }
     });
   }
+});
+
+// The browser resolves a module's imports against its own address on the local
+// origin: each must be a relative path to a file under web/, which the service
+// serves. Starting from app.js, the imports reach every module of the page.
+test("the page's script imports its modules by relative paths to files under web/", () => {
+  const importsOf = (name) =>
+    [...read(name).matchAll(/^\s*import\s[^"]*"([^"]+)";/gm)].map((match) => match[1]);
+  const reached = new Set();
+  const visit = (name) => {
+    if (reached.has(name)) return;
+    reached.add(name);
+    for (const target of importsOf(name)) {
+      assert.match(target, /^\.\.?\/.*\.js$/, `${name} imports ${target} by a relative path`);
+      const file = new URL(target, new URL(name, webDir));
+      assert.ok(file.href.startsWith(webDir.href) && existsSync(file), `${name}: ${target} exists under web/`);
+      visit(file.href.slice(webDir.href.length));
+    }
+  };
+  visit("app.js");
+  const modules = readdirSync(webDir, { recursive: true })
+    .filter((name) => name.endsWith(".js") && name !== "player-preview.js");
+  assert.deepEqual([...reached].sort(), modules.sort());
 });

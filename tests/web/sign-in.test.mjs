@@ -412,6 +412,20 @@ test("the site page sends no token and leaves for the account page with a sessio
   assert.equal(page.navigations.length, 1, "the page navigates away");
 });
 
+test("a sign-in on the site page leaves for the account page as the form stands", async () => {
+  const page = loadPage({
+    page: "site",
+    path: "/login",
+    routes: { ...SIGNED_OUT, "POST /api/login": reply({ nickname: "Steve" }) },
+  });
+  await settle();
+  fillAndSubmit(page, { nickname: "Steve", password: "secret" });
+  await settle();
+  assert.equal(page.navigations.length, 1, "the page navigates away");
+  assert.equal(page.$("auth-title").textContent, "Войти в профиль");
+  assert.equal(page.$("auth-form").hidden, false);
+});
+
 test("a session found at start-up opens the shell without the gate", async () => {
   const page = loadPage({
     routes: {

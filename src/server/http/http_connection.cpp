@@ -59,13 +59,12 @@ void RequestQueue::stop() {
 HttpConnection::HttpConnection(asio::ip::tcp::socket socket, ConnectionContext context)
     : context_(std::move(context)),
       stream_(std::move(socket)),
-      body_timer_(stream_.get_executor()) {
-  ++*context_.open_connections;
-}
-
-HttpConnection::~HttpConnection() { --*context_.open_connections; }
+      body_timer_(stream_.get_executor()),
+      head_mark_(context_.table->next_mark()) {}
 
 void HttpConnection::start() { read_head(); }
+
+void HttpConnection::close() { stream_.close(); }
 
 void HttpConnection::read_head() {
   body_left_ = 0;
@@ -78,7 +77,8 @@ void HttpConnection::read_head() {
   // limit of none would refuse every length in this Boost version.)
   parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
   parser_->header_limit(context_.options.max_head_bytes);
-  stream_.expires_after(context_.options.io_timeout);
+  waiting_for_head_ = true;
+  stream_.expires_after(context_.options.head_timeout);
   http::async_read_header(
       stream_, buffer_, *parser_,
       [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_head(error); });
@@ -90,6 +90,9 @@ void HttpConnection::on_head(beast::error_code error) {
     stream_.close();
     return;
   }
+  waiting_for_head_ = false;
+  sent_head_ = true;
+  head_mark_ = context_.table->next_mark();
   auto& head = *parser_;
   std::optional<std::uint64_t> declared;
   if (auto length = head.content_length()) declared = *length;
@@ -273,6 +276,8 @@ void HttpConnection::on_written(beast::error_code error, bool keep_alive) {
 }
 
 void HttpConnection::close_gracefully() {
+  // Nothing more is served here: the connection may give its place away.
+  waiting_for_head_ = true;
   beast::error_code ignored;
   stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
   stream_.expires_after(context_.options.io_timeout);

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 
+#include "server/http/connection_table.hpp"
 #include "server/http/http_server.hpp"
 #include "server/http/request_head_parser.hpp"
 
@@ -45,15 +46,22 @@ class RequestQueue {
 struct ConnectionContext {
   HttpServerOptions options;
   std::shared_ptr<RequestQueue> queue;
-  std::shared_ptr<std::atomic<std::size_t>> open_connections;
+  std::shared_ptr<ConnectionTable> table;
 };
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
   HttpConnection(boost::asio::ip::tcp::socket socket, ConnectionContext context);
-  ~HttpConnection();
 
   void start();
+
+  // Network thread only, for the connection table. A connection waits for a
+  // head from its start and after each answer, until it closes.
+  bool waiting_for_head() const { return waiting_for_head_; }
+  // Smaller for a connection that has gone longer without a complete head:
+  // one that never sent any comes before every one that did.
+  std::pair<bool, std::uint64_t> head_order() const { return {sent_head_, head_mark_}; }
+  void close();
 
   // Consumer side.
   Status read_body(std::span<char> buffer);
@@ -104,6 +112,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   bool body_read_pending_ = false;
   bool body_timed_out_ = false;
   unsigned version_ = 11;
+  bool waiting_for_head_ = true;
+  bool sent_head_ = false;
+  std::uint64_t head_mark_ = 0;
   // The body read before the request was handed over, how much of it the
   // consumer has taken, and the read's result.
   std::optional<std::string> early_body_;

@@ -55,11 +55,12 @@ struct HttpServer::Impl {
       platform::close_descriptor(*accepted);
       return false;
     }
-    // Over the limit the socket is dropped here, which closes it.
-    if (*open_connections < options.max_connections) {
-      std::make_shared<HttpConnection>(std::move(socket),
-                                       ConnectionContext{options, queue, open_connections})
-          ->start();
+    // Without room the socket is dropped here, which closes it.
+    if (table->make_room()) {
+      auto connection = std::make_shared<HttpConnection>(
+          std::move(socket), ConnectionContext{options, queue, table});
+      table->add(connection);
+      connection->start();
     }
     return true;
   }
@@ -88,8 +89,8 @@ struct HttpServer::Impl {
   tcp::acceptor acceptor;
   asio::steady_timer retry_timer;
   std::shared_ptr<RequestQueue> queue = std::make_shared<RequestQueue>();
-  std::shared_ptr<std::atomic<std::size_t>> open_connections =
-      std::make_shared<std::atomic<std::size_t>>(0);
+  std::shared_ptr<ConnectionTable> table =
+      std::make_shared<ConnectionTable>(options.max_connections);
   std::once_flag started;
   std::thread network_thread;
 };

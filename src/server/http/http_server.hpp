@@ -22,14 +22,20 @@
 namespace server {
 
 struct HttpServerOptions {
-  // Longest wait for one read from a client (a request head or a body) and for
-  // one write, so that a stalled client cannot hold a connection for long.
+  // Longest wait for a complete request head, from the connection's start or
+  // the end of its last answer; a connection that sends none in time is
+  // closed, so half-sent heads cannot hold places in the table.
+  std::chrono::milliseconds head_timeout{2000};
+  // Longest wait for one read of a body and for one write, so that a stalled
+  // client cannot hold a connection for long.
   std::chrono::milliseconds io_timeout{5000};
   // A declared body up to this size is read before the request is handed
   // over (the local service reads no larger body).
   std::uint64_t max_early_body = 16384;
-  // Connections served at once; further ones are closed until one ends.
-  std::size_t max_connections = 64;
+  // Connections held open at once. When all are held, a new connection takes
+  // the place of the one that has gone longest without sending a complete
+  // request head; when every one is being served, the new one is closed.
+  std::size_t max_connections = 256;
   // Longest request head (request line and headers) accepted.
   std::uint32_t max_head_bytes = 32 * 1024;
 };

@@ -17,13 +17,11 @@ bool instance_missing(const AppState& state, const pack::Installed& build) {
 }
 
 std::filesystem::path current_game_dir(const AppState& state) {
-  return state.active_build.with([&](const std::optional<pack::Installed>& active) {
-    if (active) {
-      auto game_dir = resolve_game_path(state, *active);
-      if (platform::is_real_directory(game_dir)) return game_dir;
-    }
-    return base_dir(state);
-  });
+  if (const auto active = state.active_build.copy()) {
+    auto game_dir = resolve_game_path(state, *active);
+    if (platform::is_real_directory(game_dir)) return game_dir;
+  }
+  return base_dir(state);
 }
 
 }  // namespace server

@@ -11,6 +11,7 @@
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
 #include "server/jobs/activity_reporter.hpp"
+#include "server/jobs/catalog_folder_names.hpp"
 #include "server/jobs/catalog_paths.hpp"
 #include "server/jobs/catalog_preparation.hpp"
 #include "server/jobs/catalog_texts.hpp"
@@ -57,7 +58,8 @@ Status adopt_older_instance(const Install& install) {
     if (is_active_build_folder(install.state, roots.first, candidate, install.published.sha256)) {
       continue;
     }
-    if (auto moved = install.files.rename(candidate, install.paths.instance); !moved) {
+    if (auto moved = platform::rename_and_flush(install.files, candidate, install.paths.instance);
+        !moved) {
       return std::unexpected(AppError::system(moved.error()).context(texts::kOlderMoveFailed));
     }
     return {};
@@ -75,19 +77,19 @@ PreparedInstance prepared(const fs::path& instance, std::string profile,
 Status swap_in(const Install& install, const fs::path& fresh, platform::TempFolder& staging) {
   const fs::path& instance = install.paths.instance;
   const fs::path& saved = install.paths.saved_worlds;
-  const fs::path previous = staging.path() / "previous";
+  const fs::path previous = staging.path() / kParkedInstanceName;
   if (path_exists(instance)) {
     TRY(stash_build_worlds(install.files, instance, saved));
-    if (auto parked = install.files.rename(instance, previous); !parked) {
+    if (auto parked = platform::rename_and_flush(install.files, instance, previous); !parked) {
       (void)restore_build_worlds(install.files, instance, saved);
       return std::unexpected(AppError::system(parked.error()).context(texts::kParkFailed));
     }
   }
-  auto placed = install.files.rename(fresh, instance);
+  auto placed = platform::rename_and_flush(install.files, fresh, instance);
   if (placed) return {};
   AppError error = AppError::system(placed.error());
   if (!path_exists(previous)) return std::unexpected(std::move(error).context(texts::kPlaceFailed));
-  if (install.files.rename(previous, instance)) {
+  if (platform::rename_and_flush(install.files, previous, instance)) {
     (void)restore_build_worlds(install.files, instance, saved);
     return std::unexpected(std::move(error).context(texts::kPlaceFailed));
   }
@@ -95,7 +97,7 @@ Status swap_in(const Install& install, const fs::path& fresh, platform::TempFold
   // player is told where. The unplaced new copy is only a second copy of the
   // archive's contents, so it goes.
   (void)install.files.remove_tree(fresh);
-  const fs::path kept = staging.keep() / "previous";
+  const fs::path kept = staging.keep() / kParkedInstanceName;
   return std::unexpected(std::move(error).context(fmt::format(
       "{} {}", texts::kPlaceFailed, fmt::format(texts::kPreviousKeptAt, kept.string()))));
 }
@@ -109,7 +111,7 @@ Result<std::string> install_fresh(const Install& install, const CatalogBuildCont
   const fs::path archive = TRY(cloud::download_published_archive(
       *install.state.site, install.published, install.paths.map_folder, report,
       install.state.activity.clock()));
-  auto staging = platform::TempFolder::create_in(install.paths.map_folder, ".setup-");
+  auto staging = platform::TempFolder::create_in(install.paths.map_folder, kStagingFolderPrefix);
   if (!staging) return std::unexpected(AppError::system(staging.error()));
 
   ActivityUnpackReporter reporter(install.state.activity, install.stage);

@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "cloud/archive_download.hpp"
 #include "server/state/instance_folders.hpp"
 
 namespace server {
@@ -15,7 +16,7 @@ Result<CatalogPaths> catalog_paths(const AppState& state, std::string_view map_i
   paths.instance = TRY(map_instance_dir(state, map_id, sha256));
   paths.map_folder = paths.instance.parent_path().parent_path();
   paths.saved_worlds = paths.map_folder / "saved-worlds" / fs::path(sha256);
-  paths.archive = paths.map_folder / "downloads" / (std::string(sha256) + ".zip");
+  paths.archive = paths.map_folder / cloud::kDownloadsFolderName / (std::string(sha256) + ".zip");
   return paths;
 }
 

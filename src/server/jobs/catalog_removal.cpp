@@ -5,6 +5,7 @@
 #include "cloud/site_calls.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
+#include "server/jobs/catalog_folder_names.hpp"
 #include "server/jobs/catalog_paths.hpp"
 #include "server/jobs/catalog_texts.hpp"
 #include "server/jobs/saved_worlds.hpp"
@@ -21,10 +22,11 @@ Status remove_catalog_build(AppState& state, std::string_view map_id) {
   if (!path_exists(paths.instance)) return {};
 
   const platform::FileOperations& files = *state.jobs.files;
-  auto removal = platform::TempFolder::create_in(paths.instance.parent_path(), ".removed-");
+  auto removal =
+      platform::TempFolder::create_in(paths.instance.parent_path(), kRemovalFolderPrefix);
   if (!removal) return std::unexpected(AppError::system(removal.error()));
   TRY(stash_build_worlds(files, paths.instance, paths.saved_worlds));
-  if (auto moved = files.rename(paths.instance, removal->path() / "instance"); !moved) {
+  if (auto moved = files.rename(paths.instance, removal->path() / kRemovedInstanceName); !moved) {
     (void)restore_build_worlds(files, paths.instance, paths.saved_worlds);
     return std::unexpected(AppError::system(moved.error()).context(texts::kRemoveMoveFailed));
   }

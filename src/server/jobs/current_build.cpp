@@ -18,12 +18,10 @@ namespace {
 // The active build when it is the published one and its game folder is built.
 std::optional<pack::Installed> current_active_build(const AppState& state,
                                                     const cloud::Published& published) {
-  return state.active_build.with(
-      [&](const std::optional<pack::Installed>& active) -> std::optional<pack::Installed> {
-        if (!active || active->id != published.sha256) return std::nullopt;
-        if (!platform::is_real_directory(resolve_game_path(state, *active))) return std::nullopt;
-        return active;
-      });
+  std::optional<pack::Installed> active = state.active_build.copy();
+  if (!active || active->id != published.sha256) return std::nullopt;
+  if (!platform::is_real_directory(resolve_game_path(state, *active))) return std::nullopt;
+  return active;
 }
 
 // The record on disk first: when it cannot be saved, the active build stays.

@@ -38,19 +38,14 @@ Result<LaunchInput> catalog_launch(const LaunchRequest& request, const std::stri
 // The active build, when its game folder has been built.
 Result<LaunchInput> active_build_launch(const LaunchRequest& request) {
   const AppState& state = *request.state;
-  auto found = state.active_build.with(
-      [&](const std::optional<pack::Installed>& active)
-          -> std::optional<std::pair<pack::Installed, std::filesystem::path>> {
-        if (!active) return std::nullopt;
-        auto game_dir = resolve_game_path(state, *active);
-        if (!platform::is_real_directory(game_dir)) return std::nullopt;
-        return std::pair{*active, std::move(game_dir)};
-      });
-  if (!found) return fail(kInstallBuildFirstText);
+  const std::optional<pack::Installed> active = state.active_build.copy();
+  if (!active) return fail(kInstallBuildFirstText);
+  auto game_dir = resolve_game_path(state, *active);
+  if (!platform::is_real_directory(game_dir)) return fail(kInstallBuildFirstText);
   LaunchInput input = input_of(request);
-  input.game_dir = std::move(found->second);
-  input.profile = found->first.build.version;
-  input.title = found->first.build.name;
+  input.game_dir = std::move(game_dir);
+  input.profile = active->build.version;
+  input.title = active->build.name;
   input.kind = LaunchKind::active_build;
   return input;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
+#include "server/jobs/catalog_folder_names.hpp"
 #include "server/jobs/catalog_paths.hpp"
 #include "server/jobs/catalog_texts.hpp"
 
@@ -44,7 +45,7 @@ Status stash_build_worlds(const platform::FileOperations& files, const fs::path&
   if (auto made = files.create_folders(saved_worlds.parent_path()); !made) {
     return std::unexpected(AppError::system(made.error()));
   }
-  if (auto moved = files.rename(saves, saved_worlds); !moved) {
+  if (auto moved = platform::rename_and_flush(files, saves, saved_worlds); !moved) {
     return std::unexpected(AppError::system(moved.error()).context(texts::kStashFailed));
   }
   return {};
@@ -53,25 +54,25 @@ Status stash_build_worlds(const platform::FileOperations& files, const fs::path&
 Status restore_build_worlds(const platform::FileOperations& files, const fs::path& instance,
                             const fs::path& saved_worlds) {
   if (!platform::is_directory_following_links(saved_worlds)) return {};
-  auto restore = platform::TempFolder::create_in(instance, ".tmp");
+  auto restore = platform::TempFolder::create_in(instance, kRestoreFolderPrefix);
   if (!restore) return std::unexpected(AppError::system(restore.error()));
   const fs::path saves = saves_of(instance);
-  const fs::path own_worlds = restore->path() / "default-worlds";
+  const fs::path own_worlds = restore->path() / kOwnWorldsName;
   if (path_exists(saves)) {
     if (auto parked = files.rename(saves, own_worlds); !parked) {
       return std::unexpected(AppError::system(parked.error()));
     }
   }
-  auto moved = files.rename(saved_worlds, saves);
+  auto moved = platform::rename_and_flush(files, saved_worlds, saves);
   if (!moved) {
     AppError error = AppError::system(moved.error());
-    if (path_exists(own_worlds) && !files.rename(own_worlds, saves)) {
+    if (path_exists(own_worlds) && !platform::rename_and_flush(files, own_worlds, saves)) {
       // The instance's own worlds would go with the temporary folder: it
       // stays, and the player is told where.
       const fs::path kept = restore->keep();
       return std::unexpected(std::move(error).context(
           fmt::format("{} {}", texts::kRestoreFailed,
-                      fmt::format(texts::kOwnWorldsKeptAt, (kept / "default-worlds").string()))));
+                      fmt::format(texts::kOwnWorldsKeptAt, (kept / kOwnWorldsName).string()))));
     }
     return std::unexpected(std::move(error).context(texts::kRestoreFailed));
   }

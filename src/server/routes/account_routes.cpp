@@ -37,9 +37,8 @@ ServerResponse with_cookie(ServerResponse response, std::string_view token, bool
 // Without a managed folder a fresh sign-in installs the build when none is
 // there yet. The result is not the sign-in's business.
 void install_build_if_missing(const std::shared_ptr<AppState>& state) {
-  const bool missing = state->active_build.with([&](const std::optional<pack::Installed>& build) {
-    return !build || instance_missing(*state, *build);
-  });
+  const auto build = state->active_build.copy();
+  const bool missing = !build || instance_missing(*state, *build);
   if (missing) (void)start_build_job(state, /*automatic=*/true);
 }
 
@@ -82,9 +81,8 @@ ServerResponse local_sign_in(const std::shared_ptr<AppState>& state, Request& re
   auto opened = local_login_or_register(*state, request, register_account);
   if (!opened) return json_error(400, opened.error().whole());
   if (register_account) {
-    const bool archive_present = state->settings.with([](const settings::Settings& settings) {
-      return platform::is_regular_file_not_link(settings.archive);
-    });
+    const bool archive_present =
+        platform::is_regular_file_not_link(state->settings.copy().archive);
     if (archive_present) (void)start_build_job(state, /*automatic=*/true);
   }
   return with_cookie(nickname_reply(opened->nickname), opened->token, /*keep=*/true);

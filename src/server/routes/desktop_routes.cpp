@@ -37,13 +37,13 @@ Status with_body(Request& request, Start&& start) {
 }
 
 // Every desktop route: its method, its path, what answers it and whether a
-// GET waits on the site for its answer.
+// GET may wait for its answer (on the site, or on a folder of any size).
 struct DesktopRoute {
   std::string_view method;
   std::string_view path;
   ServerResponse (*answer)(const std::shared_ptr<AppState>& state, Request& request,
                            std::string_view token);
-  bool asks_site = false;
+  bool waits = false;
 };
 
 ServerResponse catalog_action(const std::shared_ptr<AppState>& state, Request& request,
@@ -135,7 +135,7 @@ constexpr DesktopRoute kDesktopRoutes[] = {
     {"GET", "/api/desktop/profile", profile_route, true},
     {"GET", "/api/desktop/profile/skin", texture_route<false>, true},
     {"GET", "/api/desktop/profile/cape", texture_route<true>, true},
-    {"GET", "/api/desktop/maps", get_maps_route},
+    {"GET", "/api/desktop/maps", get_maps_route, true},
     {"POST", "/api/desktop/settings", settings_route},
     {"POST", "/api/desktop/maps", save_maps_route},
     {"POST", "/api/desktop/maps/play", map_play_route},
@@ -152,9 +152,9 @@ constexpr DesktopRoute kDesktopRoutes[] = {
 
 std::string default_map_id() { return kDefaultMapId; }
 
-bool desktop_get_asks_site(std::string_view path) {
+bool desktop_get_waits(std::string_view path) {
   return std::ranges::any_of(kDesktopRoutes, [path](const DesktopRoute& route) {
-    return route.method == "GET" && route.path == path && route.asks_site;
+    return route.method == "GET" && route.path == path && route.waits;
   });
 }
 

@@ -17,9 +17,9 @@ namespace server {
 // The identifier of the site's default map, played in the managed layout.
 std::string default_map_id();
 
-// Whether the GET route of `path` waits on the site for its answer (the
-// catalog, the profile and its textures).
-bool desktop_get_asks_site(std::string_view path);
+// Whether the GET route of `path` may wait for its answer: on the site (the
+// catalog, the profile and its textures) or on the player's map folder.
+bool desktop_get_waits(std::string_view path);
 
 // Called after the desktop token was checked; 404 for a method or path it
 // does not know.

@@ -17,7 +17,12 @@ struct StaticAsset {
   std::string_view bytes;
 };
 
-// The file served as it is for a GET of `path` (the two pages are not here).
+// The content type a file of that name is served with, from its extension;
+// none for a kind of file that is not served as it is.
+std::optional<std::string_view> asset_content_type(std::string_view name);
+
+// The embedded file served as it is for a GET of `path`: "/" and the file's
+// name under web/, of a kind with a content type (the two pages are not here).
 std::optional<StaticAsset> find_static_asset(std::string_view path);
 
 }  // namespace server

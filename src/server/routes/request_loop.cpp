@@ -26,8 +26,8 @@ RequestLane lane_of(const AppState& state, const Request& request) {
   if (request.method() == "POST") return RequestLane::ordered;
   if (request.method() != "GET") return RequestLane::local;
   const std::string_view path = request.path();
-  if (desktop_get_asks_site(path) || (state.site && path == kSessionPath)) {
-    return RequestLane::site;
+  if (desktop_get_waits(path) || (state.site && path == kSessionPath)) {
+    return RequestLane::waiting;
   }
   return RequestLane::local;
 }
@@ -35,7 +35,7 @@ RequestLane lane_of(const AppState& state, const Request& request) {
 void serve_requests(const std::shared_ptr<AppState>& state, HttpServer& server,
                     const RequestLanesConfig& config) {
   WorkLane ordered(1);
-  WorkLane site(config.site_workers);
+  WorkLane waiting(config.waiting_workers);
   while (auto received = server.receive()) {
     const RequestLane chosen = lane_of(*state, **received);
     auto answer = [state, request = std::move(*received)] {
@@ -45,8 +45,8 @@ void serve_requests(const std::shared_ptr<AppState>& state, HttpServer& server,
     switch (chosen) {
       case RequestLane::local:
         break;
-      case RequestLane::site:
-        lane = &site;
+      case RequestLane::waiting:
+        lane = &waiting;
         break;
       case RequestLane::ordered:
         lane = &ordered;

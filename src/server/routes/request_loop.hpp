@@ -1,11 +1,13 @@
 #pragma once
 // The server thread: it receives one request after another and has each
 // routed and answered with the service's fixed headers. The requests that
-// only read local state (the status poll, the page files) it answers itself,
-// at once; those that wait on the site go to a few workers of their own, in
-// no particular order; every POST, which may change local state, goes in the
-// order received to one worker that answers them strictly one at a time.
-// Neither a stalled site nor a stalled client holds up the status poll.
+// only read local state in memory (the status poll, the page files) it
+// answers itself, at once; those that may wait, on the site or on the
+// player's map folder, go to a few workers of their own, in no particular
+// order; every POST, which may change local state, goes in the order
+// received to one worker that answers them strictly one at a time. Neither
+// a stalled site, a large or stalled folder nor a stalled client holds up
+// the status poll.
 
 #include <cstddef>
 #include <memory>
@@ -15,14 +17,14 @@
 
 namespace server {
 
-enum class RequestLane { local, site, ordered };
+enum class RequestLane { local, waiting, ordered };
 
 // The lane of a request, from its method and path alone.
 RequestLane lane_of(const AppState& state, const Request& request);
 
 struct RequestLanesConfig {
-  // Requests waiting on the site answered at once; more wait their turn.
-  std::size_t site_workers = 4;
+  // Requests that may wait answered at once; more wait their turn.
+  std::size_t waiting_workers = 4;
 };
 
 // Serves until the server can no longer deliver a request; the requests

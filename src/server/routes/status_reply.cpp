@@ -18,12 +18,12 @@ storage::JsonValue settings_member(const settings::Settings& settings) {
 
 ServerResponse status_reply(AppState& state) {
   const settings::Settings settings = state.settings.copy();
-  const std::optional<pack::Installed> build =
-      state.active_build.with([&](const std::optional<pack::Installed>& active) {
-        return existing_active_build(active, state);
-      });
+  const std::optional<pack::Installed> active = state.active_build.copy();
   Activity activity = state.activity.snapshot();
   hide_stale_rate(activity, state.activity.clock());
+
+  // The disk is looked at only now, with no lock held.
+  const std::optional<pack::Installed> build = existing_active_build(active, state);
 
   const std::filesystem::path& data_directory =
       state.managed_dir ? *state.managed_dir : state.data_dir;

@@ -7,8 +7,11 @@
 
 namespace server {
 
-// Takes each lock only for its copy, one after another, and builds the reply
-// with none held.
+// Copies the settings, the active build and the activity, each under its own
+// lock and one after another; then, with no lock held, looks at the disk
+// (the archive file, the build's game folder) and builds the reply. The
+// writers of those values hold their locks only to replace them, never while
+// they save or check files, so a poll waits for no disk.
 ServerResponse status_reply(AppState& state);
 
 }  // namespace server

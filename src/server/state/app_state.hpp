@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -70,9 +71,14 @@ struct AppState {
   std::uint32_t max_memory = platform::kMinMemoryMb;  // MB, never less
   JobConfig jobs;
 
-  // Each under its own lock.
+  // Each under its own lock. The status reply takes the settings, the
+  // active build and the activity, so their locks are held only to copy or
+  // replace a value, never across disk work.
   platform::Guarded<storage::Database> accounts;
   platform::Guarded<settings::Settings> settings;
+  // Held by the settings change across its check, save and replacement, so
+  // that writers go one at a time while readers only wait for a copy.
+  std::mutex settings_writer;
   platform::Guarded<std::optional<pack::Installed>> active_build;
   SharedActivity activity;
 

@@ -1,5 +1,6 @@
 #include "server/state/instance_folders.hpp"
 
+#include "pack/game_folder.hpp"
 #include "pack/names.hpp"
 #include "platform/digest.hpp"
 
@@ -14,11 +15,12 @@ Result<fs::path> map_instance_dir(const AppState& state, std::string_view id,
   if (!pack::is_valid_map_id(id) || !platform::is_lowercase_hex(sha256, 64)) {
     return fail(kBadMapDescriptionText);
   }
-  return base_dir(state) / "maps" / fs::path(id) / "instances" / fs::path(sha256);
+  return base_dir(state) / kMapsFolderName / fs::path(id) / pack::kInstancesFolderName /
+         fs::path(sha256);
 }
 
 InstanceRoots map_instance_roots(const AppState& state) {
-  return {base_dir(state) / "instances", state.older_instances_root};
+  return {base_dir(state) / pack::kInstancesFolderName, state.older_instances_root};
 }
 
 }  // namespace server

@@ -14,6 +14,9 @@ namespace server {
 
 inline constexpr char kBadMapDescriptionText[] = "Некорректное описание карты.";
 
+// The folder under the base folder that holds one folder per catalog map.
+inline constexpr char kMapsFolderName[] = "maps";
+
 // The managed folder when there is one, else the data folder.
 std::filesystem::path base_dir(const AppState& state);
 
