@@ -1,8 +1,11 @@
 // The real launcher at rest on a virtual screen, against the fake site: the
 // CPU share of its web process while nobody touches the page, on the sign-in
 // gate (the baseline: the page makes no requests there) and, signed in, on
-// each view of the page, which polls the status every 1.5 s; then the peak
-// memory of the launcher process and of its web and network processes.
+// each view of the page, which polls the status every 1.5 s; the web
+// process's CPU time spent on each change of view (the switch and its
+// settling); then the memory of the launcher process and of its web and
+// network processes: resident, proportional (PSS) and private (USS) at rest,
+// and the peak resident.
 //
 //   launcher_at_rest_bench [--seconds S]   (S seconds measured on each view; 20 by default)
 
@@ -16,7 +19,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "main/launcher_program.hpp"
@@ -60,13 +65,34 @@ std::optional<ProcessFigures> read_process(int pid) {
   return figures;
 }
 
-// The peak resident memory of a process, in MB.
-double peak_memory_mb(int pid) {
-  std::ifstream file(fmt::format("/proc/{}/status", pid));
+// The value of the "Name:   N kB" line of a /proc file, in MB (0 when missing).
+double kilobyte_field_mb(const std::string& path, std::string_view name) {
+  std::ifstream file(path);
   for (std::string line; std::getline(file, line);) {
-    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+    if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':') {
+      return std::stod(line.substr(name.size() + 1)) / 1024.0;
+    }
   }
   return 0;
+}
+
+// A process's memory at this moment and its peak. PSS shares each shared
+// page among the processes that map it; USS counts only the pages no other
+// process maps, what ending the process would give back.
+struct MemoryFigures {
+  double rss_mb = 0;
+  double pss_mb = 0;
+  double uss_mb = 0;
+  double peak_rss_mb = 0;
+};
+
+MemoryFigures memory_of(int pid) {
+  const std::string rollup = fmt::format("/proc/{}/smaps_rollup", pid);
+  return {.rss_mb = kilobyte_field_mb(rollup, "Rss"),
+          .pss_mb = kilobyte_field_mb(rollup, "Pss"),
+          .uss_mb = kilobyte_field_mb(rollup, "Private_Clean") +
+                    kilobyte_field_mb(rollup, "Private_Dirty"),
+          .peak_rss_mb = kilobyte_field_mb(fmt::format("/proc/{}/status", pid), "VmHWM")};
 }
 
 // The launcher's child process whose name begins with `name`.
@@ -127,8 +153,14 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> steps = {"sign-in"};
   steps.insert(steps.end(), views.begin(), views.end());
-  std::vector<std::pair<std::string, double>> shares;
+  struct StepFigures {
+    std::string step;
+    double share = 0;          // of one core, at rest on the view
+    double change_seconds = 0; // CPU time from the previous view's rest to this one's
+  };
+  std::vector<StepFigures> figures;
   std::optional<ProcessFigures> web;
+  double rest_ended = 0;
   for (const auto& step : steps) {
     if (!main_test::wait_for_step(site, "view:" + step, 120)) {
       give_up("the page never showed " + step, home);
@@ -140,21 +172,33 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     std::this_thread::sleep_for(measured);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    shares.emplace_back(step, (cpu_of(web->pid) - before) / wall * 100.0);
+    figures.push_back({.step = step,
+                       .share = (cpu_of(web->pid) - before) / wall * 100.0,
+                       .change_seconds = before - rest_ended});
+    rest_ended = cpu_of(web->pid);
   }
 
   const auto network = child_named(launcher.id(), "WebKitNetworkPr");
   fmt::print("the launcher at rest, signed in, {} s on each view\n", seconds);
   fmt::print("  web process CPU, share of one core (a quiet page stays under 3 %), and\n");
   fmt::print("  against the sign-in gate, where the page makes no requests:\n");
-  const double gate = std::max(shares.front().second, 0.01);
-  for (const auto& [step, share] : shares) {
-    fmt::print("    {:<10} {:6.2f} %   {:6.2f}x\n", step, share, share / gate);
+  const double gate = std::max(figures.front().share, 0.01);
+  for (const auto& step : figures) {
+    fmt::print("    {:<10} {:6.2f} %   {:6.2f}x\n", step.step, step.share, step.share / gate);
   }
-  fmt::print("  peak resident memory:\n");
-  fmt::print("    launcher   {:7.1f} MB\n", peak_memory_mb(launcher.id()));
-  fmt::print("    web        {:7.1f} MB\n", peak_memory_mb(web->pid));
-  fmt::print("    network    {:7.1f} MB\n", network ? peak_memory_mb(network->pid) : 0.0);
+  fmt::print("  web process CPU seconds per change of view (the first: the page's load;\n");
+  fmt::print("  home: the sign-in and the shell's entry):\n");
+  for (const auto& step : figures) {
+    fmt::print("    {:<10} {:6.2f} s\n", step.step, step.change_seconds);
+  }
+  fmt::print("  memory at rest, MB: resident, proportional (PSS), private (USS); peak resident:\n");
+  const std::pair<const char*, int> processes[] = {
+      {"launcher", launcher.id()}, {"web", web->pid}, {"network", network ? network->pid : 0}};
+  for (const auto& [name, pid] : processes) {
+    const MemoryFigures memory = pid != 0 ? memory_of(pid) : MemoryFigures{};
+    fmt::print("    {:<10} RSS {:7.1f}   PSS {:7.1f}   USS {:7.1f}   peak RSS {:7.1f}\n", name,
+               memory.rss_mb, memory.pss_mb, memory.uss_mb, memory.peak_rss_mb);
+  }
 
   (void)launcher.kill();
   (void)launcher.wait();

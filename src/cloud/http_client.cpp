@@ -9,6 +9,8 @@
 #include <mutex>
 
 #include "cloud/reply_head.hpp"
+#include "cloud/transport_failure.hpp"
+#include "cloud/transport_texts.hpp"
 #include "cloud/trust_store.hpp"
 #include "platform/descriptors.hpp"
 #include "platform/sockets.hpp"
@@ -77,9 +79,33 @@ CURLcode perform(const CurlHandle& handle) {
   return result;
 }
 
-Status append(CurlList& list, const std::string& line) {
+// The host name as it stands in `url`, or the whole address when it names none.
+std::string host_of(const std::string& url) {
+  std::string host = url;
+  CURLU* parts = curl_url();
+  char* found = nullptr;
+  if (parts != nullptr && curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parts, CURLUPART_HOST, &found, 0) == CURLUE_OK) {
+    host = found;
+    curl_free(found);
+  }
+  curl_url_cleanup(parts);
+  return host;
+}
+
+AppError failure_of(TransportFault fault, const std::string& host, CURLcode code = CURLE_OK) {
+  TransportFailure failure;
+  failure.fault = fault;
+  failure.host = host;
+  failure.code = static_cast<int>(code);
+  return AppError::message(transport_failure_text(failure));
+}
+
+Status append(CurlList& list, const std::string& line, const std::string& host) {
   curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-  if (grown == nullptr) return fail("out of memory for a request header");
+  if (grown == nullptr) {
+    return std::unexpected(failure_of(TransportFault::kOther, host, CURLE_OUT_OF_MEMORY));
+  }
   list.release();
   list.reset(grown);
   return {};
@@ -89,24 +115,24 @@ bool has_line_break(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-Result<CurlList> header_list(const HttpRequest& request) {
+Result<CurlList> header_list(const HttpRequest& request, const std::string& host) {
   CurlList list;
   for (const auto& header : request.headers) {
     // A line break would smuggle further headers into the request.
     if (header.name.empty() || has_line_break(header.name) || has_line_break(header.value) ||
         header.name.find(':') != std::string::npos) {
-      return fail(fmt::format("invalid request header \"{}\"", header.name));
+      return fail(fmt::format(transport_texts::kBadHeader, header.name));
     }
     // "Name;" is curl's way of sending a header with an empty value.
     const std::string line =
         header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
-    if (auto added = append(list, line); !added) return std::unexpected(added.error());
+    TRY(append(list, line, host));
   }
   // curl would otherwise add a form content type and a 100-continue wait.
   if (request.body && find_header(request.headers, "Content-Type") == nullptr) {
-    if (auto added = append(list, "Content-Type:"); !added) return std::unexpected(added.error());
+    TRY(append(list, "Content-Type:", host));
   }
-  if (auto added = append(list, "Expect:"); !added) return std::unexpected(added.error());
+  TRY(append(list, "Expect:", host));
   return list;
 }
 
@@ -169,12 +195,16 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
 // Collects a body in memory up to a limit.
 class MemorySink final : public BodySink {
  public:
-  explicit MemorySink(std::size_t limit) : limit_(limit) {}
+  MemorySink(std::size_t limit, std::string host) : limit_(limit), host_(std::move(host)) {}
 
   Status on_head(const HttpHead&) override { return {}; }
   Status on_data(std::string_view bytes) override {
     if (bytes.size() > limit_ - body_.size()) {
-      return fail(fmt::format("reply body exceeds {} bytes", limit_));
+      TransportFailure failure;
+      failure.fault = TransportFault::kTooLarge;
+      failure.host = host_;
+      failure.reply_limit_bytes = limit_;
+      return fail(transport_failure_text(failure));
     }
     body_.append(bytes);
     return {};
@@ -183,6 +213,7 @@ class MemorySink final : public BodySink {
 
  private:
   std::size_t limit_;
+  std::string host_;
   std::string body_;
 };
 
@@ -236,27 +267,42 @@ CURLcode use_trust_store(CURL*, void* ssl_context, void* store) {
   return CURLE_OK;
 }
 
-AppError curl_error(CURLcode code, const char* detail) {
-  if (detail != nullptr && detail[0] != '\0') return AppError::message(detail);
-  return AppError::message(curl_easy_strerror(code));
+// The player's text for a transfer that ended with `code`, with what the
+// handle knows of it. Read before the handle goes back to the pool.
+AppError transfer_error(CURL* curl, CURLcode code, const std::string& host,
+                        std::uint64_t limit_seconds) {
+  long verify_result = 0;
+  curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify_result);
+  TransportFailure failure{.fault = transport_fault(code, verify_result),
+                           .host = host,
+                           .limit_seconds = limit_seconds,
+                           .missing_bytes = {},
+                           .reply_limit_bytes = 0,
+                           .code = static_cast<int>(code)};
+  curl_off_t announced = -1;
+  curl_off_t received = 0;
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+      curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received) == CURLE_OK &&
+      announced >= 0 && received < announced) {
+    failure.missing_bytes = static_cast<std::uint64_t>(announced - received);
+  }
+  return AppError::message(transport_failure_text(failure));
 }
 
 }  // namespace
 
 Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& sink) const {
-  auto headers = header_list(request);
+  const std::string host = host_of(request.url);
+  auto headers = header_list(request, host);
   if (!headers) return std::unexpected(headers.error());
   CurlList redirects;
-  for (const auto& entry : pool_->config.connect_to) {
-    if (auto added = append(redirects, entry); !added) return std::unexpected(added.error());
-  }
+  for (const auto& entry : pool_->config.connect_to) TRY(append(redirects, entry, host));
   const auto trust = TRY(TrustStore::shared(pool_->trust_files));
   CurlHandle handle = pool_->take();
-  if (!handle) return fail("the HTTP client could not start");
+  if (!handle) return std::unexpected(failure_of(TransportFault::kOther, host, CURLE_FAILED_INIT));
   CURL* curl = handle.easy.get();
 
   Transfer transfer{.sink = sink, .head = {}, .head_delivered = false, .sink_error = {}, .thrown = {}};
-  char detail[CURL_ERROR_SIZE] = {};
   const long timeout_ms = static_cast<long>(
       std::min<std::uint64_t>(pool_->timeout_seconds, LONG_MAX / 1000) * 1000);
   CURLcode setup = CURLE_OK;
@@ -270,7 +316,6 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
   // Proxies from the environment would change where the launcher connects.
   set(curl, CURLOPT_PROXY, "", setup);
   set(curl, CURLOPT_USERAGENT, kUserAgent.c_str(), setup);
-  set(curl, CURLOPT_ERRORBUFFER, detail, setup);
   set(curl, CURLOPT_HTTPHEADER, headers->get(), setup);
   set(curl, CURLOPT_HEADERFUNCTION, &on_header_line, setup);
   set(curl, CURLOPT_HEADERDATA, static_cast<void*>(&transfer), setup);
@@ -294,31 +339,36 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
     set(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size), setup);
     set(curl, CURLOPT_POSTFIELDS, request.body ? request.body->data() : "", setup);
   }
-  if (setup != CURLE_OK) return std::unexpected(curl_error(setup, nullptr));
+  if (setup != CURLE_OK) {
+    const AppError error = transfer_error(curl, setup, host, pool_->timeout_seconds);
+    pool_->give_back(std::move(handle));
+    return std::unexpected(error);
+  }
 
   const CURLcode code = perform(handle);
   // A reply's head may end without a body; the sink still sees it.
   if (code == CURLE_OK && transfer.head.complete()) transfer.deliver_head();
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  std::optional<AppError> failed;
+  if (code != CURLE_OK) failed = transfer_error(curl, code, host, pool_->timeout_seconds);
   pool_->give_back(std::move(handle));
   if (transfer.thrown) std::rethrow_exception(transfer.thrown);
 
   if (!transfer.head_delivered) {
     if (transfer.sink_error) return std::unexpected(*transfer.sink_error);
-    if (code == CURLE_OK) return fail("the reply ended before its head");
-    return std::unexpected(curl_error(code, detail));
+    if (!failed) return std::unexpected(failure_of(TransportFault::kEmptyReply, host));
+    return std::unexpected(*failed);
   }
   HttpStreamed out{.head = transfer.head.head(), .body = {}};
   if (transfer.sink_error) {
     out.body = std::unexpected(*transfer.sink_error);
-  } else if (code != CURLE_OK) {
-    out.body = std::unexpected(curl_error(code, detail));
+  } else if (failed) {
+    out.body = std::unexpected(*failed);
   }
   return out;
 }
 
 Result<HttpReply> HttpClient::fetch(const HttpRequest& request, std::size_t body_limit) const {
-  MemorySink sink(body_limit);
+  MemorySink sink(body_limit, host_of(request.url));
   auto streamed = stream(request, sink);
   if (!streamed) return std::unexpected(streamed.error());
   HttpReply reply{.head = std::move(streamed->head), .body = {}};

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "cloud/transport_texts.hpp"
 #include "platform/utf8_text.hpp"
 
 namespace cloud {
@@ -32,8 +33,8 @@ std::string openssl_errors() {
 
 AppError load_error(const std::filesystem::path& file) {
   return AppError::message(openssl_errors())
-      .context(
-          fmt::format("cannot load the CA certificates of {}", platform::path_text_lossy(file)));
+      .context(fmt::format(transport_texts::kCertificatesUnreadable,
+                           platform::path_text_lossy(file)));
 }
 
 std::filesystem::path curl_default(CURL* handle, CURLINFO what) {
@@ -80,7 +81,7 @@ namespace {
 Result<std::shared_ptr<const TrustStore>> load(const TrustFiles& files) {
   auto certificates = std::make_unique<TrustStore::Certificates>();
   X509_STORE* store = certificates->store;
-  if (store == nullptr) return fail("cannot make a CA certificate store");
+  if (store == nullptr) return fail(transport_texts::kNoCertificateStore);
   ERR_clear_error();
   for (const auto& file : {files.bundle, files.extra}) {
     if (!file.empty() && X509_STORE_load_file(store, file.c_str()) != 1) {
@@ -93,7 +94,7 @@ Result<std::shared_ptr<const TrustStore>> load(const TrustFiles& files) {
   // A libcurl built without a bundle or folder of its own names neither:
   // OpenSSL's own default places stand in for them, or nothing would verify.
   if (files.bundle.empty() && files.folder.empty() && X509_STORE_set_default_paths(store) != 1) {
-    return fail("cannot load the system's CA certificates");
+    return fail(transport_texts::kNoSystemCertificates);
   }
   // As libcurl sets up its own stores: a trusted intermediate certificate
   // may end a chain.

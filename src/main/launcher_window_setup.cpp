@@ -36,6 +36,7 @@ platform::WebViewSpec launcher_web_view(const server::AppState& state,
   platform::WebViewSpec spec;
   spec.start_address = page + "#" + state.desktop_token;
   spec.profile_folder = state.data_dir / "webview";
+  spec.cookie_file = spec.profile_folder / "cookies.sqlite";
   spec.background = kBackground;
   spec.page_script = std::move(page_script);
   spec.allow_navigation = [page](std::string_view address) {
@@ -72,6 +73,14 @@ Result<int> run_launcher_window(std::shared_ptr<server::AppState> state,
         AppError::system(made.error())
             .context(fmt::format("Не удалось создать папку веб-интерфейса {}",
                                  view.profile_folder.string()))));
+  }
+  // SQLite gives its journal the database's mode, so the session's cookie
+  // never lands in a file other users can read.
+  if (auto made = platform::create_owner_only_file(view.cookie_file); !made) {
+    return std::unexpected(web_view_unavailable(
+        AppError::system(made.error())
+            .context(fmt::format("Не удалось создать файл cookie веб-интерфейса {}",
+                                 view.cookie_file.string()))));
   }
   if (auto attached = (*window)->attach_web_view(view); !attached) {
     return std::unexpected(web_view_unavailable(std::move(attached.error())));

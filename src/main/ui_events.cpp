@@ -4,7 +4,7 @@
 
 #include "platform/utf8_text.hpp"
 #include "server/state/map_folder_commands.hpp"
-#include "server/jobs/play_services.hpp"
+#include "server/jobs/active_build_readers.hpp"
 #include "storage/json.hpp"
 
 namespace main {

@@ -93,7 +93,7 @@ Result<platform::TempFolder> make_temp_instance(const fs::path& instances) {
   auto folder = platform::TempFolder::create_in(instances, kImportFolderPrefix);
   if (!folder) return std::unexpected(AppError::system(folder.error()));
   std::error_code error;
-  fs::create_directory(folder->path() / "game", error);
+  fs::create_directory(game_dir_of(folder->path()), error);
   if (error) return std::unexpected(AppError::system(error));
   return std::move(*folder);
 }
@@ -142,7 +142,7 @@ Result<Installed> unpack_build(const fs::path& root, const BuildArchive& archive
   Build build = TRY(read_build_description(zip.zip));
   // From here on every failure drops the temporary folder with its content.
   platform::TempFolder temp = TRY(make_temp_instance(instances));
-  const fs::path game = temp.path() / "game";
+  const fs::path game = game_dir_of(temp.path());
   TRY(unpack_entries(zip, game, reports, config));
 
   Installed record = make_record(std::move(id), std::move(build), game);

@@ -2,9 +2,13 @@
 
 namespace pack {
 
+std::filesystem::path game_dir_of(const std::filesystem::path& instance) {
+  return instance / kGameFolderName;
+}
+
 std::filesystem::path instance_game_dir(const std::filesystem::path& root,
                                         const Installed& installed) {
-  return root / kInstancesFolderName / installed.id / "game";
+  return game_dir_of(root / kInstancesFolderName / installed.id);
 }
 
 }  // namespace pack

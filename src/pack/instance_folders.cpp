@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "pack/game_folder.hpp"
 #include "pack/instance_counts.hpp"
 #include "platform/digest.hpp"
 #include "platform/system.hpp"
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 std::optional<Installed> read_build_json(const fs::path& dir) {
   const std::string name = dir.filename().string();
   if (!platform::is_lowercase_hex(name, 64)) return std::nullopt;
-  if (!platform::is_directory_following_links(dir / "game")) return std::nullopt;
+  if (!platform::is_directory_following_links(game_dir_of(dir))) return std::nullopt;
   auto stored = storage::load_json_file<std::optional<Installed>>(dir / kInstalledFileName);
   if (!stored || !*stored || (*stored)->id != name) return std::nullopt;
   return std::move(**stored);

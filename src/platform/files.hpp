@@ -38,6 +38,12 @@ inline constexpr unsigned kOwnerOnlyFolderMode = 0700;
 inline constexpr unsigned kPublicFileMode = 0644;
 inline constexpr unsigned kSecretFileMode = 0600;
 
+// Makes `file` a regular file for this user alone, for a store another
+// library writes in place (the web view's cookies): created empty with mode
+// 0600 when missing, its contents kept and its mode narrowed to 0600 when it
+// is ours; refused when it is a link, not a regular file, or another user's.
+std::expected<void, std::error_code> create_owner_only_file(const std::filesystem::path& file);
+
 // The prefix of a TempFile's name unless it is given another.
 inline constexpr std::string_view kTempFilePrefix = ".tmp";
 

@@ -84,6 +84,25 @@ std::expected<void, std::error_code> create_owner_only_folders(const std::filesy
   return {};
 }
 
+std::expected<void, std::error_code> create_owner_only_file(const std::filesystem::path& file) {
+  const int fd =
+      ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kSecretFileMode);
+  if (fd < 0) return std::unexpected(last_error());
+  std::expected<void, std::error_code> result;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    result = std::unexpected(last_error());
+  } else if (!S_ISREG(info.st_mode)) {
+    result = std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  } else if (info.st_uid != ::geteuid()) {
+    result = std::unexpected(std::make_error_code(std::errc::permission_denied));
+  } else if ((info.st_mode & 07777) != kSecretFileMode && ::fchmod(fd, kSecretFileMode) != 0) {
+    result = std::unexpected(last_error());
+  }
+  ::close(fd);
+  return result;
+}
+
 bool is_temp_file_name(std::string_view name) { return has_temp_name_form(name, kTempFilePrefix); }
 
 void remove_leftover_temp_files(const std::filesystem::path& folder) {

@@ -55,6 +55,9 @@ struct WebViewSpec {
   // The web view's own profile (the page's local storage); it must exist.
   // The view keeps no disk cache and no history of the pages it showed.
   std::filesystem::path profile_folder;
+  // The SQLite file in which the view keeps its cookies between runs; it
+  // must exist as a file of this user's alone (the session lives in it).
+  std::filesystem::path cookie_file;
   RgbaColour background;
   // Run in the top frame at the end of every load, after the page's own
   // scripts; empty for none.

@@ -82,6 +82,10 @@ void configure_settings(WebKitWebView* view) {
   // WebKitGTK binds no reload, find, print or zoom keys of its own.
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Composited layers cost the web process hundreds of megabytes (and the GPU
+  // the game beside it wants); the page paints the same in software.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace
@@ -92,6 +96,10 @@ Result<WebKitWebView*> build_web_view(const WebViewSpec& spec) {
     return std::unexpected(
         AppError::system(error ? error : std::make_error_code(std::errc::not_a_directory)));
   }
+  if (!std::filesystem::is_regular_file(spec.cookie_file, error)) {
+    return std::unexpected(
+        AppError::system(error ? error : std::make_error_code(std::errc::invalid_argument)));
+  }
   // The page's address carries the desktop token, and a disk cache keeps the
   // addresses of the pages it served; the view keeps none. Its other stores
   // (the page's local storage) stay in the profile.
@@ -100,6 +108,11 @@ Result<WebKitWebView*> build_web_view(const WebViewSpec& spec) {
   WebKitWebsiteDataManager* website_data = webkit_website_data_manager_new(
       "base-data-directory", data_folder.c_str(), "base-cache-directory", cache_folder.c_str(),
       nullptr);
+  // Cookies are kept in memory only unless given a file: the session would
+  // end with every run.
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(website_data), spec.cookie_file.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(website_data);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   WebKitUserContentManager* content = webkit_user_content_manager_new();

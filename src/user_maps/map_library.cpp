@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "pack/game_folder.hpp"
 #include "platform/file_operations.hpp"
 #include "platform/folder_reader.hpp"
 #include "platform/system.hpp"
@@ -55,7 +56,7 @@ fs::path library_entry_dir(const fs::path& root, const MapEntry& entry) {
 }
 
 fs::path library_game_dir(const fs::path& root, const MapEntry& entry) {
-  return library_entry_dir(root, entry) / "game";
+  return pack::game_dir_of(library_entry_dir(root, entry));
 }
 
 bool path_within(const fs::path& outer, const fs::path& inner) {
@@ -83,7 +84,7 @@ Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry,
   remove_unfinished_copies(library, files);
   auto temporary = platform::TempFolder::create_in(library, kCopyingPrefix);
   if (!temporary) return system_failure(temporary.error());
-  const fs::path new_game = temporary->path() / "game";
+  const fs::path new_game = pack::game_dir_of(temporary->path());
   TRY_CONTEXT(fmt::format(texts::kCopyFailed, entry.name),
               copy_world_dir(entry.path, copied_world(new_game), true));
   if (!has_level_dat(new_game)) return fail(texts::kCopyWithoutLevelDat);

@@ -296,7 +296,9 @@ TEST_F(HttpClientTest, TheTrustStoreIsLoadedOnceForEveryConnection) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto refused = fetch_with(broken);
     ASSERT_FALSE(refused);
-    EXPECT_THAT(refused.error().outermost(), ::testing::HasSubstr("broken.pem"));
+    EXPECT_EQ(refused.error().outermost(),
+              "Не удалось загрузить сертификаты центров сертификации из " +
+                  (dir / "broken.pem").string());
   }
   test_support::write_file(dir / "broken.pem",
                            test_support::read_file(TestCa::shared().certificate_file()));

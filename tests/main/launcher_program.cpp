@@ -75,26 +75,35 @@ LauncherHome::Run LauncherHome::run(const fs::path& program,
 }
 
 std::string page_driver(const std::string& nickname, const std::string& password,
-                        const std::vector<std::string>& views, int dwell_ms) {
+                        const std::vector<std::string>& views, int dwell_ms, bool sign_out) {
   const storage::JsonValue drive = {{"nickname", nickname},
                                     {"password", password},
                                     {"views", views},
-                                    {"dwellMs", dwell_ms}};
+                                    {"dwellMs", dwell_ms},
+                                    {"signOut", sign_out}};
   return "const DRIVE = " + storage::to_compact_json_lossy(drive) + ";\n" +
          test_support::read_file(TORVISH_PAGE_DRIVER);
 }
 
+std::vector<std::string> announced_steps(const test_support::FakeSite& site) {
+  std::vector<std::string> steps;
+  for (const auto& request : site.requests_to("/api/password/forgot")) {
+    auto body = storage::parse_json(request.body);
+    if (!body || !body->is_object() || !body->contains("email")) continue;
+    const auto& email = (*body)["email"];
+    if (email.is_string()) steps.push_back(email.get<std::string>());
+  }
+  return steps;
+}
+
 std::optional<std::string> wait_for_step(const test_support::FakeSite& site,
-                                         std::string_view prefix, int seconds) {
+                                         std::string_view prefix, int seconds,
+                                         std::size_t from) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end) {
-    for (const auto& request : site.requests_to("/api/password/forgot")) {
-      auto body = storage::parse_json(request.body);
-      if (!body || !body->is_object() || !body->contains("email")) continue;
-      const auto& email = (*body)["email"];
-      if (email.is_string() && email.get<std::string>().starts_with(prefix)) {
-        return email.get<std::string>();
-      }
+    const auto steps = announced_steps(site);
+    for (std::size_t i = from; i < steps.size(); ++i) {
+      if (steps[i].starts_with(prefix)) return steps[i];
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

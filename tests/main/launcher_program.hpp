@@ -2,6 +2,7 @@
 // Runs the built launcher as a child process in a home and data folder of its
 // own, and reads what it wrote and which message boxes it would have shown.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -53,14 +54,19 @@ class LauncherHome {
 };
 
 // The page driver (tests/support/launcher_page_driver.js) for this account,
-// showing these views for `dwell_ms` each.
+// showing these views for `dwell_ms` each, then signing out when asked.
 std::string page_driver(const std::string& nickname, const std::string& password,
-                        const std::vector<std::string>& views, int dwell_ms);
+                        const std::vector<std::string>& views, int dwell_ms,
+                        bool sign_out = false);
+
+// Every step the page driver has announced to `site`, in order, over all runs.
+std::vector<std::string> announced_steps(const test_support::FakeSite& site);
 
 // Waits up to `seconds` for the page driver to announce, to `site`, a step
-// that begins with `prefix`; gives the step.
+// that begins with `prefix`, among the steps from the `from`th on; gives the step.
 std::optional<std::string> wait_for_step(const test_support::FakeSite& site,
-                                         std::string_view prefix, int seconds);
+                                         std::string_view prefix, int seconds,
+                                         std::size_t from = 0);
 
 // A port on 127.0.0.1 that was free a moment ago.
 int free_local_port();

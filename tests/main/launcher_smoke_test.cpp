@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -116,18 +120,36 @@ TEST_F(LauncherSmoke, ThePagesCloseButtonClosesTheLauncher) {
   expect_exit_code_zero();
 }
 
-// The web view's folder cannot be made: the start-up names the library the
-// window needs, the folder and the system's reason.
-TEST(LauncherStart, AWebViewFolderThatCannotBeMadeIsNamedInTheReport) {
-  main_test::LauncherHome home(main_test::free_local_port(), /*display=*/true);
-  test_support::write_file(home.data_dir() / "webview", "a file where the folder belongs");
-  const auto run = home.run(main_test::test_build_program(), {});
-  EXPECT_EQ(run.status.exit_code, 1) << run.status.describe();
-  const std::string report = "Для интерфейса требуется WebKitGTK 4.1 (libwebkit2gtk-4.1).: "
-                             "Не удалось создать папку веб-интерфейса " +
-                             (home.data_dir() / "webview").string() + ": Not a directory";
-  EXPECT_EQ(run.output, report + "\n");
-  EXPECT_EQ(run.message_boxes, "Torvish Launcher\n" + report + "\n");
+// The web view's folder or its cookie file cannot be made: the start-up names
+// the library the window needs, the path and the system's reason.
+TEST(LauncherStart, AWebViewFolderOrCookieFileThatCannotBeMadeIsNamedInTheReport) {
+  struct Case {
+    const char* what;
+    fs::path in_the_way;  // relative to the data folder
+    bool a_folder;        // else a file
+    std::string report;   // after the library's text, with <path> for the path
+  };
+  const Case cases[] = {
+      {"a file where the folder belongs", "webview", false,
+       "Не удалось создать папку веб-интерфейса <path>: Not a directory"},
+      {"a folder where the cookie file belongs", "webview/cookies.sqlite", true,
+       "Не удалось создать файл cookie веб-интерфейса <path>: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    main_test::LauncherHome home(main_test::free_local_port(), /*display=*/true);
+    const fs::path path = home.data_dir() / c.in_the_way;
+    if (c.a_folder) {
+      fs::create_directories(path);
+    } else {
+      test_support::write_file(path, "in the way");
+    }
+    const auto run = home.run(main_test::test_build_program(), {});
+    EXPECT_EQ(run.status.exit_code, 1) << c.what << ": " << run.status.describe();
+    std::string report = "Для интерфейса требуется WebKitGTK 4.1 (libwebkit2gtk-4.1).: " + c.report;
+    report.replace(report.find("<path>"), 6, path.string());
+    EXPECT_EQ(run.output, report + "\n") << c.what;
+    EXPECT_EQ(run.message_boxes, "Torvish Launcher\n" + report + "\n") << c.what;
+  }
 }
 
 fs::perms mode_of(const fs::path& folder) { return fs::status(folder).permissions() & fs::perms::mask; }
@@ -162,6 +184,93 @@ TEST(LauncherAtRest, SignedInItKeepsTheDesktopTokenOffTheDisk) {
   EXPECT_EQ(status->exit_code, 0) << home.output();
   EXPECT_EQ(test_support::files_holding(home.data_dir(), token->substr(6)),
             std::vector<std::string>{});
+}
+
+// The session token in a request's Cookie header; empty when it has none.
+std::string session_token_of(const test_support::RecordedRequest& request) {
+  constexpr std::string_view name = "cv_session=";
+  const std::string cookie = request.header("Cookie").value_or("");
+  return cookie.starts_with(name) ? cookie.substr(name.size()) : "";
+}
+
+// One run of the launcher in `home`, its page driven to the end and then its
+// window closed as a user would; gives the steps the page announced in it and
+// the session tokens of the site's requests to `path` made during it.
+struct DrivenRun {
+  std::vector<std::string> steps;
+  std::vector<std::string> sessions;
+};
+
+DrivenRun run_driven(const main_test::LauncherHome& home, const test_support::FakeSite& site,
+                     bool sign_out, std::string_view path) {
+  const std::size_t steps_before = main_test::announced_steps(site).size();
+  const std::size_t requests_before = site.requests_to(path).size();
+  home.set_page_script(main_test::page_driver("Steve_07", "secret-123", {"home"}, 0, sign_out));
+  platform::ChildProcess launcher = home.start(main_test::test_build_program(), {});
+  const bool done = main_test::wait_for_step(site, "done", 120, steps_before).has_value();
+  EXPECT_TRUE(done) << "the page did not finish\n" << home.output();
+  EXPECT_TRUE(window_tool({"close", kWindowTitle}).success);
+  const auto status = wait_for_exit(launcher);
+  EXPECT_TRUE(status && status->exit_code == 0) << home.output();
+  const auto steps = main_test::announced_steps(site);
+  const auto requests = site.requests_to(path);
+  DrivenRun run{.steps = {steps.begin() + static_cast<std::ptrdiff_t>(steps_before), steps.end()},
+                .sessions = {}};
+  for (std::size_t i = requests_before; i < requests.size(); ++i) {
+    run.sessions.push_back(session_token_of(requests[i]));
+  }
+  return run;
+}
+
+// The web view keeps the session cookie in its cookie file: a player who
+// signed in finds the shell signed in at the next start, with the page's
+// session check sent with the kept cookie; one who signed out (the cookie
+// cleared with Max-Age=0) finds the gate. The file is the user's alone, and
+// no file of the data folder holds a run's desktop token.
+TEST(LauncherRestart, TheSessionOutlivesTheRunUntilThePlayerSignsOut) {
+  test_support::FakeSite site;
+  site.add_account("Steve_07", "steve@example.com", "secret-123");
+  main_test::LauncherHome home(main_test::free_local_port(), /*display=*/true);
+  home.use_site(site);
+  const fs::path cookie_file = home.data_dir() / "webview" / "cookies.sqlite";
+  std::vector<std::string> desktop_tokens;
+  const auto remember_token = [&](const DrivenRun& run) {
+    for (const auto& step : run.steps) {
+      if (step.starts_with("token:")) desktop_tokens.push_back(step.substr(6));
+    }
+  };
+
+  // The first start has no session the site could be asked about.
+  const DrivenRun signed_in = run_driven(home, site, /*sign_out=*/false, "/api/session");
+  remember_token(signed_in);
+  ASSERT_FALSE(signed_in.steps.empty());
+  EXPECT_EQ(signed_in.steps.front(), "view:sign-in");
+  EXPECT_TRUE(signed_in.sessions.empty());
+  EXPECT_EQ(mode_of(cookie_file), fs::perms::owner_read | fs::perms::owner_write);
+
+  const DrivenRun restarted = run_driven(home, site, /*sign_out=*/true, "/api/session");
+  remember_token(restarted);
+  ASSERT_GE(restarted.steps.size(), 2u) << home.output();
+  EXPECT_TRUE(restarted.steps[0].starts_with("token:")) << "the gate showed again";
+  EXPECT_EQ(restarted.steps[1], "shell:Steve_07");
+  EXPECT_NE(std::find(restarted.steps.begin(), restarted.steps.end(), "signed-out"),
+            restarted.steps.end());
+  // The page asked the site who is signed in with the kept cookie, and the
+  // site's answer is the nickname the shell shows.
+  ASSERT_FALSE(restarted.sessions.empty()) << "the page did not ask who is signed in";
+  EXPECT_EQ(restarted.sessions.front().size(), 64u);
+
+  const DrivenRun signed_out = run_driven(home, site, /*sign_out=*/false, "/api/session");
+  remember_token(signed_out);
+  ASSERT_FALSE(signed_out.steps.empty());
+  EXPECT_EQ(signed_out.steps.front(), "view:sign-in");
+  EXPECT_TRUE(signed_out.sessions.empty()) << "the cleared cookie was sent again";
+
+  EXPECT_EQ(mode_of(cookie_file), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(desktop_tokens.size(), 3u);
+  for (const auto& token : desktop_tokens) {
+    EXPECT_EQ(test_support::files_holding(home.data_dir(), token), std::vector<std::string>{});
+  }
 }
 
 // Waits until the update thread has staged a release: the helper is the last

@@ -66,4 +66,52 @@ TEST(OwnerOnlyFolders, NewFoldersAndTheFolderItselfAreTheUsersAlone) {
   EXPECT_FALSE(platform::create_owner_only_folders({}));
 }
 
+TEST(OwnerOnlyFile, IsMadeOrNarrowedToTheUserAloneAndKeepsWhatItHolds) {
+  test_support::TempDir dir;
+  test_support::write_file(dir / "open", "kept");
+  fs::permissions(dir / "open", fs::perms::all);
+  test_support::write_file(dir / "private", "kept too");
+  fs::permissions(dir / "private", fs::perms::owner_read | fs::perms::owner_write);
+  struct Case {
+    const char* what;
+    fs::path file;
+    std::string contents;
+  };
+  const Case cases[] = {
+      {"a missing file is made empty", dir / "new", ""},
+      {"an open file of ours is narrowed", dir / "open", "kept"},
+      {"a private file stays as it is", dir / "private", "kept too"},
+  };
+  for (const auto& c : cases) {
+    const auto made = platform::create_owner_only_file(c.file);
+    ASSERT_TRUE(made) << c.what << ": " << made.error().message();
+    EXPECT_EQ(mode_of(c.file), fs::perms::owner_read | fs::perms::owner_write) << c.what;
+    EXPECT_EQ(test_support::read_file(c.file), c.contents) << c.what;
+  }
+}
+
+TEST(OwnerOnlyFile, RefusesALinkAFolderAndAMissingFolder) {
+  test_support::TempDir dir;
+  test_support::write_file(dir / "target", "elsewhere");
+  fs::permissions(dir / "target", fs::perms::all);
+  fs::create_symlink(dir / "target", dir / "link");
+  fs::create_directory(dir / "folder");
+  struct Case {
+    const char* what;
+    fs::path file;
+    std::errc error;
+  };
+  const Case cases[] = {
+      {"a link", dir / "link", std::errc::too_many_symbolic_link_levels},
+      {"a folder", dir / "folder", std::errc::is_a_directory},
+      {"a missing folder on the way", dir / "missing" / "file", std::errc::no_such_file_or_directory},
+  };
+  for (const auto& c : cases) {
+    const auto made = platform::create_owner_only_file(c.file);
+    ASSERT_FALSE(made) << c.what;
+    EXPECT_EQ(made.error(), std::make_error_code(c.error)) << c.what;
+  }
+  EXPECT_EQ(mode_of(dir / "target"), fs::perms::all);
+}
+
 }  // namespace

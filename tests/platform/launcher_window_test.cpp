@@ -124,6 +124,14 @@ constexpr const char* kPage =
     "setTimeout(() => { location.href = '/elsewhere'; }, 0);"
     "</script>";
 
+// Gives the view a profile folder and a cookie file made as the launcher makes them.
+void make_profile(platform::WebViewSpec& spec, const std::filesystem::path& folder) {
+  spec.profile_folder = folder;
+  spec.cookie_file = folder / "cookies.sqlite";
+  ASSERT_TRUE(platform::create_owner_only_folders(spec.profile_folder));
+  ASSERT_TRUE(platform::create_owner_only_file(spec.cookie_file));
+}
+
 TEST(LauncherWindow, ThePageTalksOnlyThroughItsChannelAndStaysWhereThePolicySays) {
   test_support::TempDir dir;
   PageServer server(kPage);
@@ -139,8 +147,7 @@ TEST(LauncherWindow, ThePageTalksOnlyThroughItsChannelAndStaysWhereThePolicySays
   const platform::EventProxy proxy = loop->proxy();
   platform::WebViewSpec spec;
   spec.start_address = page;
-  spec.profile_folder = dir / "data" / "webview";
-  ASSERT_TRUE(platform::create_owner_only_folders(spec.profile_folder));
+  make_profile(spec, dir / "data" / "webview");
   spec.background = {14, 14, 19, 255};
   spec.allow_navigation = [&, proxy](std::string_view address) {
     asked.emplace_back(address);
@@ -197,7 +204,6 @@ TEST(LauncherWindow, TheProfileKeepsTheLocalStorageButNoTraceOfThePageAddress) {
   PageServer server(kStoragePage);
   const std::string secret(64, 'e');
   const std::filesystem::path profile = dir / "data" / "webview";
-  ASSERT_TRUE(platform::create_owner_only_folders(profile));
   auto loop = platform::EventLoop::create();
   ASSERT_TRUE(loop) << loop.error().whole();
   auto created = platform::LauncherWindow::create(*loop, window_spec());
@@ -206,7 +212,7 @@ TEST(LauncherWindow, TheProfileKeepsTheLocalStorageButNoTraceOfThePageAddress) {
   const platform::EventProxy proxy = loop->proxy();
   platform::WebViewSpec spec;
   spec.start_address = server.address("/page#" + secret);
-  spec.profile_folder = profile;
+  make_profile(spec, profile);
   spec.allow_navigation = [](std::string_view) { return true; };
   spec.on_message = [proxy](std::string_view, std::string_view text) {
     proxy.post(PageCommand{std::string(text)});
@@ -241,20 +247,35 @@ TEST(LauncherWindow, TheProfileKeepsTheLocalStorageButNoTraceOfThePageAddress) {
             std::filesystem::perms::owner_all);
 }
 
-// A profile folder that is missing, or a file, fails the web view.
-TEST(LauncherWindow, AnUnusableProfileFolderFailsTheWebView) {
+// A profile folder that is missing or a file, or a cookie file that is
+// missing or a folder, fails the web view.
+TEST(LauncherWindow, AnUnusableProfileFolderOrCookieFileFailsTheWebView) {
   test_support::TempDir dir;
   test_support::write_file(dir / "data", "a file, not a folder");
+  std::filesystem::create_directories(dir / "profile" / "folder.sqlite");
   auto loop = platform::EventLoop::create();
   ASSERT_TRUE(loop) << loop.error().whole();
   auto window = platform::LauncherWindow::create(*loop, window_spec());
   ASSERT_TRUE(window) << window.error().whole();
-  platform::WebViewSpec spec;
-  spec.start_address = "about:blank";
-  spec.profile_folder = dir / "data" / "webview";
-  spec.allow_navigation = [](std::string_view) { return true; };
-  spec.on_message = [](std::string_view, std::string_view) {};
-  EXPECT_FALSE((*window)->attach_web_view(spec));
+  struct Case {
+    const char* what;
+    std::filesystem::path profile;
+    std::filesystem::path cookies;
+  };
+  const Case cases[] = {
+      {"a file as the profile", dir / "data" / "webview", dir / "data" / "webview" / "c.sqlite"},
+      {"no cookie file", dir / "profile", dir / "profile" / "missing.sqlite"},
+      {"a folder as the cookie file", dir / "profile", dir / "profile" / "folder.sqlite"},
+  };
+  for (const auto& c : cases) {
+    platform::WebViewSpec spec;
+    spec.start_address = "about:blank";
+    spec.profile_folder = c.profile;
+    spec.cookie_file = c.cookies;
+    spec.allow_navigation = [](std::string_view) { return true; };
+    spec.on_message = [](std::string_view, std::string_view) {};
+    EXPECT_FALSE((*window)->attach_web_view(spec)) << c.what;
+  }
 }
 
 }  // namespace

@@ -37,8 +37,10 @@ class CatalogPreparation : public ::testing::Test {
 
   Result<std::string> finish(const std::string& map_id, const fs::path& instance,
                              ActivityState stage = ActivityState::installing) {
-    const server::CatalogBuildContext context{kSha,   fixture.state(), fixture.minecraft.path(),
-                                              stage,  map_id,          *fixture.state().site};
+    const server::SetupServices services = server::real_setup_services(fixture.state());
+    const server::CatalogBuildContext context{kSha,   fixture.state(),        fixture.minecraft.path(),
+                                              stage,  map_id,                 *fixture.state().site,
+                                              services};
     return server::finish_catalog_build(context, instance);
   }
 

@@ -11,7 +11,7 @@
 #include "local_service.hpp"
 #include "pack/installed.hpp"
 #include "platform/digest.hpp"
-#include "server/jobs/play_services.hpp"
+#include "server/jobs/active_build_readers.hpp"
 #include "storage/json_store.hpp"
 #include "support/fake_site.hpp"
 #include "support/temp_dir.hpp"

@@ -11,47 +11,67 @@
 namespace {
 
 using server::LaunchKind;
-using server::LaunchStep;
-
-std::string names(const std::vector<LaunchStep>& steps) {
-  std::string text;
-  for (LaunchStep step : steps) {
-    if (!text.empty()) text += ' ';
-    text += server::launch_step_name(step);
-  }
-  return text;
-}
 
 constexpr const char* kAfterStart = "start running game_presence wait idle_presence final_status";
 
-TEST(LaunchPlan, EachKindOfTargetGetsItsSteps) {
+// Every step of each kind of play, the catalog preparation that runs inside
+// a catalog map's install included.
+TEST(LaunchPlan, EachKindOfPlayNamesEveryStepItRuns) {
   struct Case {
     LaunchKind kind;
     bool managed;
     bool site;
+    bool default_map;
     std::string before_start;
   };
   const std::vector<Case> cases = {
       // The install prepared a catalog map: only the textures are left.
-      {LaunchKind::catalog_map, true, true, "textures"},
-      {LaunchKind::catalog_map, false, true, "textures"},
-      {LaunchKind::catalog_map, true, false, ""},
+      {LaunchKind::catalog_map, true, true, false,
+       "catalog_install[description version skin_loader skin_loadlist ready_marker] world title "
+       "textures"},
+      {LaunchKind::catalog_map, true, true, true,
+       "catalog_install[description version default_settings skin_loader skin_loadlist "
+       "ready_marker] world title textures"},
+      {LaunchKind::catalog_map, false, true, false,
+       "catalog_install[description skin_loader skin_loadlist ready_marker] world title textures"},
+      {LaunchKind::catalog_map, true, false, false,
+       "catalog_install[description version skin_loader skin_loadlist ready_marker] world title"},
       // The active build never gets the version step, managed folder or not.
-      {LaunchKind::active_build, false, true, "skin_loader textures"},
-      {LaunchKind::active_build, true, true, "skin_loader textures"},
-      {LaunchKind::active_build, false, false, ""},
+      {LaunchKind::active_build, false, true, false, "active_build skin_loader skin_loadlist textures"},
+      {LaunchKind::active_build, true, true, false, "active_build skin_loader skin_loadlist textures"},
+      {LaunchKind::active_build, false, false, false, "active_build"},
       // A folder map gets everything the launcher has.
-      {LaunchKind::folder_map, true, true, "version skin_loader textures"},
-      {LaunchKind::folder_map, true, false, "version"},
-      {LaunchKind::folder_map, false, true, "skin_loader textures"},
-      {LaunchKind::folder_map, false, false, ""},
+      {LaunchKind::folder_map, true, true, false, "map_copy version skin_loader skin_loadlist textures"},
+      {LaunchKind::folder_map, true, false, false, "map_copy version"},
+      {LaunchKind::folder_map, false, true, false, "map_copy skin_loader skin_loadlist textures"},
+      {LaunchKind::folder_map, false, false, false, "map_copy"},
   };
   for (const Case& c : cases) {
-    const std::string expected =
-        c.before_start.empty() ? kAfterStart : c.before_start + " " + kAfterStart;
-    EXPECT_EQ(names(server::launch_steps({.kind = c.kind, .managed_layout = c.managed, .site = c.site})),
+    const std::string expected = c.before_start + " " + kAfterStart;
+    EXPECT_EQ(server::launch_plan_text({.kind = c.kind,
+                                        .managed_layout = c.managed,
+                                        .site = c.site,
+                                        .default_map = c.default_map}),
               expected)
         << static_cast<int>(c.kind) << " managed " << c.managed << " site " << c.site;
+  }
+}
+
+TEST(LaunchPlan, TheLaunchSequenceAloneLeavesOutTheJobsFirstSteps) {
+  struct Case {
+    LaunchKind kind;
+    std::string before_start;
+  };
+  const std::vector<Case> cases = {
+      {LaunchKind::catalog_map, "textures"},
+      {LaunchKind::active_build, "skin_loader skin_loadlist textures"},
+      {LaunchKind::folder_map, "version skin_loader skin_loadlist textures"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server::launch_plan_text(
+                  {.kind = c.kind, .managed_layout = true, .site = true, .sequence_only = true}),
+              c.before_start + " " + kAfterStart)
+        << static_cast<int>(c.kind);
   }
 }
 

@@ -25,7 +25,7 @@ Result<std::string> LaunchRecorder::answer(std::string call, const std::optional
 
 server::LaunchServices LaunchRecorder::services() {
   return server::LaunchServices{
-      .install_version =
+      .setup = {.install_version =
           [this](const std::filesystem::path&, std::string_view version,
                  bootstrap::ProgressReporter& reporter) {
             reporter.status("Проверяем файлы Minecraft");
@@ -42,7 +42,7 @@ server::LaunchServices LaunchRecorder::services() {
           [this](const cloud::SiteClient&, const std::filesystem::path&) -> Status {
             TRY(answer("loadlist", script_.loadlist_error, ""));
             return {};
-          },
+          }},
       .install_textures =
           [this](const cloud::SiteClient&, const std::filesystem::path&,
                  std::string_view nickname) -> Status {

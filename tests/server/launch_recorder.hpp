@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "server/jobs/launch/launch_input.hpp"
+#include "server/jobs/launch/launch_services.hpp"
 #include "server/state/app_state.hpp"
 
 namespace server_test {

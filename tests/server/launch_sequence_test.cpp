@@ -11,6 +11,8 @@
 #include "launch_recorder.hpp"
 #include "local_service.hpp"
 #include "platform/channel.hpp"
+#include "server/jobs/job_starter.hpp"
+#include "server/jobs/launch/launch_run.hpp"
 #include "support/fake_site.hpp"
 
 namespace {
@@ -40,12 +42,12 @@ class Launch {
     return server::LaunchInput{.state = service_.shared_state(),
                                .settings = minecraft_settings(),
                                .nickname = "Steve",
+                               .kind = kind,
                                .game_dir = game_dir(),
                                .profile = "1.20.1",
                                .world = "Остров",
                                .title = "Остров",
-                               .revision = 7,
-                               .kind = kind};
+                               .revision = 7};
   }
 
   settings::Settings minecraft_settings() const {
@@ -199,6 +201,34 @@ TEST(LaunchSequence, AGameThatNeverStartedSendsNoPresence) {
   LaunchRecorder recorder(launch.service().state(), {.launch_error = "Java не найдена."});
   EXPECT_EQ(launch.run(recorder, LaunchKind::active_build), "error Java не найдена. (0)");
   EXPECT_FALSE(receiver.try_receive());
+}
+
+// Each step that takes what an earlier step (or the request) left finds it
+// missing when run out of its plan, and says so instead of reading nothing.
+TEST(LaunchSteps, AStepWithoutTheResultItNeedsFailsAsALauncherFault) {
+  struct Case {
+    const char* name;
+    Status (*step)(server::LaunchRun&);
+    std::string missing;
+  };
+  const std::vector<Case> cases = {
+      {"world", server::world_step, "the prepared instance"},
+      {"title", server::title_step, "the prepared instance"},
+      {"map_copy", server::map_copy_step, "the chosen world"},
+      {"skin_loadlist", server::skin_loadlist_step, "the site client"},
+      {"textures", server::textures_step, "the site client"},
+      {"wait", server::wait_step, "the started game"},
+      {"final_status", server::final_status_step, "the game's end"},
+  };
+  LocalService service;  // no site
+  const server::LaunchServices services;
+  for (const Case& c : cases) {
+    server::LaunchRun run{.input = {.state = service.shared_state()}, .services = services};
+    const Status done = c.step(run);
+    ASSERT_FALSE(done) << c.name;
+    EXPECT_EQ(done.error().whole(), std::string(server::kJobFailedText) + ": " + c.missing + " is missing")
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bootstrap/version_install.hpp"
 #include "local_service.hpp"
@@ -150,9 +151,19 @@ class PlayEndToEnd : public ::testing::Test {
     EXPECT_TRUE(fs::is_regular_file(dir / "settings-java-used"));
     const std::string log = read_file(service->data_dir() / "minecraft.log");
     EXPECT_NE(log.find("to standard output"), std::string::npos) << log;
-    for (const auto& entry : fs::directory_iterator(game_dir.parent_path())) {
-      EXPECT_FALSE(entry.path().filename().string().starts_with("natives-")) << entry.path();
+    // The natives folder goes only after the final status, so a moment later.
+    for (int i = 0; i < 500 && !natives_folders(game_dir.parent_path()).empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    EXPECT_EQ(natives_folders(game_dir.parent_path()), std::vector<fs::path>{});
+  }
+
+  static std::vector<fs::path> natives_folders(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename().string().starts_with("natives-")) found.push_back(entry.path());
+    }
+    return found;
   }
 
   // The activity of the status reply once no job is busy.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalog_fixture.hpp"
 #include "launch_recorder.hpp"
 #include "local_service.hpp"
 #include "pack/installed.hpp"
@@ -49,16 +50,14 @@ class CatalogPlay {
   fs::path game_dir() const { return instance() / "game"; }
 
   void run(LaunchRecorder& recorder) {
-    server::PlayServices services{
-        .install_catalog =
-            [this](const std::shared_ptr<server::AppState>&, const std::string& map_id,
-                   ActivityState stage, bool force) -> Result<server::PreparedInstance> {
-              EXPECT_EQ(map_id, "island");
-              EXPECT_EQ(stage, ActivityState::starting);
-              EXPECT_FALSE(force);
-              return server::PreparedInstance{.game_dir = game_dir(), .profile = "1.20.1", .revision = 3};
-            },
-        .launch = recorder.services()};
+    server::LaunchServices services = recorder.services();
+    services.install_catalog = [this](const std::shared_ptr<server::AppState>&,
+                                      const std::string& map_id, ActivityState stage,
+                                      const server::SetupServices&) -> Result<server::PreparedInstance> {
+      EXPECT_EQ(map_id, "island");
+      EXPECT_EQ(stage, ActivityState::starting);
+      return server::PreparedInstance{.game_dir = game_dir(), .profile = "1.20.1", .revision = 3};
+    };
     server::run_play_job({.nickname = "Steve", .target = "island", .state = service_.shared_state()},
                          services);
   }
@@ -136,15 +135,33 @@ TEST(PlayJob, TheTitleIsTheBuildNameOrElseTheMapId) {
 TEST(PlayJob, AFailedCatalogInstallEndsInErrorWithoutALaunch) {
   LocalService service;
   LaunchRecorder recorder(service.state(), {});
-  server::PlayServices services{
-      .install_catalog = [](const auto&, const auto&, auto, bool) -> Result<server::PreparedInstance> {
-        return std::unexpected(AppError::message("Нет сети.").context("Не удалось скачать карту."));
-      },
-      .launch = recorder.services()};
+  server::LaunchServices services = recorder.services();
+  services.install_catalog = [](const auto&, const auto&, auto, const auto&) -> Result<server::PreparedInstance> {
+    return std::unexpected(AppError::message("Нет сети.").context("Не удалось скачать карту."));
+  };
   server::run_play_job({.target = "island", .state = service.shared_state()}, services);
   EXPECT_EQ(server_test::activity_line(service.state()),
             "error Не удалось скачать карту.: Нет сети. (0)");
   EXPECT_TRUE(recorder.calls().empty());
+}
+
+// The real install of a catalog map: its preparation installs the skin
+// loader and its source list through the play's own services, with the
+// preparation's text, and the launch adds only the textures.
+TEST(PlayJob, ACatalogMapsPreparationInstallsThroughThePlaysServices) {
+  server_test::CatalogFixture fixture;
+  fixture.publish("forest", {{"saves/Лес/level.dat", "world"}}, 4);
+  LaunchRecorder recorder(fixture.state(), {});
+  server::LaunchServices services = recorder.services();
+  services.install_catalog = server::real_launch_services(fixture.state()).install_catalog;
+  server::run_play_job({.nickname = "Steve", .target = "forest", .state = fixture.shared()},
+                       services);
+  EXPECT_EQ(server_test::activity_line(fixture.state()), "done Minecraft закрыт (100)");
+  EXPECT_EQ(recorder.calls(),
+            (std::vector<std::string>{"skin_loader " + std::string(server_test::kForgeVersion),
+                                      "loadlist", "textures Steve",
+                                      "launch skin-profile world=Лес"}));
+  EXPECT_EQ(recorder.activity_at_calls().front(), "starting Подготавливаем TorvishSkins (95)");
 }
 
 TEST(PlayJob, TheActiveBuildIsPlayedOnlyWhenItsGameFolderIsBuilt) {
@@ -176,7 +193,7 @@ TEST(PlayJob, TheActiveBuildIsPlayedOnlyWhenItsGameFolderIsBuilt) {
     c.make(service.data_dir() / "instances" / kDigest / "game");
     LaunchRecorder recorder(service.state(), {});
     server::run_play_job({.nickname = "Steve", .state = service.shared_state()},
-                         {.launch = recorder.services()});
+                         recorder.services());
     EXPECT_EQ(server_test::activity_line(service.state()), c.status) << c.name;
     const std::vector<std::string> launched = {"launch 1.20.1 world=-"};
     EXPECT_EQ(recorder.calls(), c.status.starts_with("done") ? launched : std::vector<std::string>{})
@@ -189,11 +206,11 @@ TEST(PlayJob, ASecondRequestWhileTheGameRunsIsRefused) {
   LaunchRecorder recorder(play.service().state(),
                           {.game_command = "while [ ! -e release ]; do sleep 0.05; done"});
   auto services_for = [&] {
-    return server::PlayServices{
-        .install_catalog = [&](const auto&, const auto&, auto, bool) -> Result<server::PreparedInstance> {
-          return server::PreparedInstance{.game_dir = play.game_dir(), .profile = "1.20.1", .revision = std::nullopt};
-        },
-        .launch = recorder.services()};
+    server::LaunchServices services = recorder.services();
+    services.install_catalog = [&](const auto&, const auto&, auto, const auto&) -> Result<server::PreparedInstance> {
+      return server::PreparedInstance{.game_dir = play.game_dir(), .profile = "1.20.1", .revision = std::nullopt};
+    };
+    return services;
   };
   const auto state = play.service().shared_state();
   ASSERT_TRUE(server::start_game(state, "Steve", "island", services_for(),

@@ -1,6 +1,12 @@
 #include "support/fake_https_server.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -74,6 +80,25 @@ std::unique_ptr<httplib::SSLServer> new_server(const std::vector<std::string>& n
   return server;
 }
 
+// Closes, for both directions, this process's TCP connection from
+// 127.0.0.1:`client_port` to its local port `server_port`. The descriptor
+// stays open for the library that owns it, whose writes then fail.
+void hang_up(std::uint16_t server_port, int client_port) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in local{};
+    sockaddr_in peer{};
+    socklen_t local_size = sizeof local;
+    socklen_t peer_size = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) == 0 &&
+        local.sin_family == AF_INET && ntohs(local.sin_port) == server_port &&
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) == 0 &&
+        ntohs(peer.sin_port) == client_port) {
+      ::shutdown(fd, SHUT_RDWR);
+    }
+  }
+}
+
 RecordedRequest record(const httplib::Request& request) {
   RecordedRequest out;
   out.method = request.method;
@@ -144,6 +169,7 @@ FakeReply FakeReply::redirect(int status, std::string location) {
 
 struct FakeHttpsServer::State {
   std::unique_ptr<httplib::SSLServer> server;
+  std::uint16_t port = 0;
   std::thread thread;
   StopSignal stop;
   mutable std::mutex mutex;
@@ -163,13 +189,18 @@ struct FakeHttpsServer::State {
       response.status = 404;
       return;
     }
-    send(responder(recorded), response);
+    send(responder(recorded), recorded, response);
   }
 
   void send_file(const std::filesystem::path& path, const std::string& content_type,
                  httplib::Response& response);
 
-  void send(FakeReply reply, httplib::Response& response) {
+  void send(FakeReply reply, const RecordedRequest& request, httplib::Response& response) {
+    if (reply.hang_up) {
+      hang_up(port, request.remote_port);
+      response.status = 500;
+      return;
+    }
     if (reply.stall == FakeReply::Stall::kBeforeHead) {
       stop.wait();
       response.status = 503;
@@ -250,6 +281,7 @@ FakeHttpsServer::FakeHttpsServer(std::vector<std::string> names)
   const int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) throw std::runtime_error("the fake HTTPS server cannot bind");
   port_ = static_cast<std::uint16_t>(port);
+  state_->port = port_;
   state_->thread = std::thread([&server] { server.listen_after_bind(); });
   // A stop before the loop runs would be lost, and the loop would never end.
   while (!server.is_running()) std::this_thread::yield();

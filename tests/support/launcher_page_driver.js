@@ -4,11 +4,13 @@
 //
 // Each step is announced to the fake site as a password-recovery request whose
 // e-mail names it, so the test sees when it happened: "view:sign-in" while the
-// gate shows, "token:" and the page's desktop token once signed in, then
-// "view:" and the name of each view as it is shown.
+// gate shows, "token:" and the page's desktop token once signed in, "shell:"
+// and the nickname the shell shows, then "view:" and the name of each view as
+// it is shown; with `signOut`, "signed-out" once the profile card's sign-out
+// has brought the gate back; "done" at the end.
 //
-// The test puts `const DRIVE = { nickname, password, views, dwellMs };` in
-// front: `views` from "home", "maps", "settings" and "profile", each left
+// The test puts `const DRIVE = { nickname, password, views, dwellMs, signOut };`
+// in front: `views` from "home", "maps", "settings" and "profile", each left
 // alone for `dwellMs` milliseconds (the gate too).
 (() => {
   if (location.pathname !== "/launcher") return;
@@ -52,10 +54,17 @@
       await until(shellShown);
     }
     await announce(`token:${location.hash.slice(1)}`);
+    await announce(`shell:${byId("profile-name").textContent}`);
     for (const view of DRIVE.views) {
       openView[view]();
       await announce(`view:${view}`);
       await sleep(DRIVE.dwellMs);
+    }
+    if (DRIVE.signOut) {
+      openView.profile();
+      byId("player-logout").click();
+      await until(() => !shellShown() && byId("auth").open);
+      await announce("signed-out");
     }
     await announce("done");
   })();

@@ -116,7 +116,7 @@ TEST_F(ReleaseCheck, AManifestIsReadUpTo4096Bytes) {
   site_.serve_manifest(FakeReply::json(200, manifest + " "));
   const auto refused = update::download_launcher_release(config());
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().whole(), "reply body exceeds 4096 bytes");
+  EXPECT_EQ(refused.error().whole(), "Ответ сервера torvish.example больше допустимых 4096 байт.");
 }
 
 TEST_F(ReleaseCheck, OnlyANewerReleaseHasItsSignatureChecked) {

@@ -94,8 +94,12 @@ async function stopService(child) {
   await ended;
 }
 
-function chromiumPath() {
-  return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+// Debian's chromium; as root it runs only without its sandbox.
+function launchChromium() {
+  return chromium.launch({
+    executablePath: execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim(),
+    args: process.getuid?.() === 0 ? ["--no-sandbox"] : [],
+  });
 }
 
 // Counts, inside the page, the status requests the page starts, so that a count read
@@ -154,10 +158,7 @@ for (const size of SIZES) {
     mkdirSync(screenshotDir, { recursive: true });
 
     const { child, ready, command } = startService();
-    const browser = await chromium.launch({
-      executablePath: chromiumPath(),
-      args: process.getuid?.() === 0 ? ["--no-sandbox"] : [],
-    });
+    const browser = await launchChromium();
     try {
       const service = await ready;
       const context = await browser.newContext({ viewport: size, reducedMotion: "reduce" });
@@ -370,3 +371,41 @@ for (const size of SIZES) {
     }
   });
 }
+
+// A reinstall whose archive download the site cuts short: the home view's
+// activity box tells the player what happened, in Russian.
+test("a failed reinstall shows the transfer's failure in Russian", async () => {
+  const size = SIZES[1];
+  mkdirSync(screenshotDir, { recursive: true });
+  const { child, ready, command } = startService();
+  const browser = await launchChromium();
+  try {
+    const service = await ready;
+    const context = await browser.newContext({ viewport: size, reducedMotion: "reduce" });
+    const page = await context.newPage();
+    await page.clock.install();
+    await page.addInitScript(recordHostMessages);
+    await page.goto(`${service.origin}/launcher#${service.token}`);
+    await page.locator("#auth-submit:not([disabled])").waitFor();
+    await page.fill("#nickname", service.nickname);
+    await page.fill("#password", service.password);
+    await page.click("#auth-submit");
+    await page.locator("#launcher-shell:not([hidden])").waitFor();
+
+    await command("release");
+    await catalogAction(page, service, "install", "Сборка установлена");
+    assert.equal(await command("cut", true), "cut");
+    await page.click('[data-page="maps"]');
+    await page.locator(`.featured-map[data-map="${INSTALLABLE}"] [data-map-action="reinstall"]`).click();
+    const failed = await settle(page, service, (activity) => activity.state === "error");
+    assert.match(failed.message, /^Ответ сервера \S+ оборвался: не хватает 1933 байт\.$/);
+    await page.click('[data-page="home"]');
+    await page.waitForFunction(
+      (text) => document.getElementById("activity-message").textContent === text, failed.message);
+    assert.equal(await page.locator("#activity").getAttribute("data-state"), "error");
+    await shoot(page, "reinstall-failed", size);
+  } finally {
+    await browser.close();
+    await stopService(child);
+  }
+});

@@ -9,6 +9,9 @@
 // settings' Java that runs until the file named `gameRelease` appears. Commands:
 //   release   the map's first archive download, held until then, goes on
 //   update    the site publishes a new build of the map; answers "updated"
+//   cut       from then on the map's first build downloads 1933 bytes short, and
+//             its cached archive is gone, as after the downloads folder was
+//             emptied; answers "cut"
 // The player's skin and cape are the PNG files in tests/web/fixtures.
 
 #include <cstdint>
@@ -92,6 +95,19 @@ std::string publish_build(test_support::FakeSite& site, const std::filesystem::p
   return sha256;
 }
 
+// The build's archive downloads end 1933 bytes before their announced length,
+// and no cached copy under `managed` is left to take their place.
+void cut_downloads_short(test_support::FakeSite& site, const std::filesystem::path& file,
+                         const std::string& sha256, const std::filesystem::path& managed) {
+  auto reply = test_support::FakeReply::bytes(test_support::read_file(file), "application/zip");
+  reply.declared_length = reply.body.size() + 1933;
+  site.server().serve("GET", "/packs/" + sha256 + ".zip", reply);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(managed, error)) {
+    if (entry.path().filename() == sha256 + ".zip") std::filesystem::remove(entry.path(), error);
+  }
+}
+
 // The jobs' clients reach the fakes; the rest stays as shipped.
 server::JobConfig job_config(const test_support::FakeMojangMirror& mojang,
                              const test_support::FakeFabric& fabric,
@@ -139,7 +155,7 @@ int main() {
   const std::shared_future<void> released = release.get_future().share();
   const auto archives = root / "archives";
   std::filesystem::create_directories(archives);
-  publish_build(site, archives, "first", true, released);
+  const std::string first_build = publish_build(site, archives, "first", true, released);
   maps.push_back(storage::JsonValue{{"id", kInstallableMap},
                                     {"name", "Остров фонарей"},
                                     {"category", "adventure"},
@@ -195,6 +211,9 @@ int main() {
     } else if (line == "update") {
       publish_build(site, archives, "second", false, released);
       std::cout << "updated" << std::endl;
+    } else if (line == "cut") {
+      cut_downloads_short(site, archives / "first.zip", first_build, root / "managed");
+      std::cout << "cut" << std::endl;
     }
   }
   if (held) release.set_value();

@@ -1,10 +1,15 @@
-// The readers of the active build: a game folder counts only once it has
-// been built (a real folder, not a link).
-#include "platform/system.hpp"
-#include "server/jobs/play_services.hpp"
-#include "server/state/instance_folders.hpp"
+#include "server/jobs/active_build_readers.hpp"
 
 namespace server {
+
+std::optional<BuiltBuild> built_active_build(const AppState& state) {
+  // The disk is looked at on a copy, with no lock held.
+  std::optional<pack::Installed> active = state.active_build.copy();
+  if (!active) return std::nullopt;
+  auto game_dir = built_game_dir(state, *active);
+  if (!game_dir) return std::nullopt;
+  return BuiltBuild{std::move(*active), std::move(*game_dir)};
+}
 
 std::optional<pack::Installed> existing_active_build(std::optional<pack::Installed> build,
                                                      const AppState& state) {
@@ -13,14 +18,11 @@ std::optional<pack::Installed> existing_active_build(std::optional<pack::Install
 }
 
 bool instance_missing(const AppState& state, const pack::Installed& build) {
-  return !platform::is_real_directory(resolve_game_path(state, build));
+  return !built_game_dir(state, build);
 }
 
 std::filesystem::path current_game_dir(const AppState& state) {
-  if (const auto active = state.active_build.copy()) {
-    auto game_dir = resolve_game_path(state, *active);
-    if (platform::is_real_directory(game_dir)) return game_dir;
-  }
+  if (auto built = built_active_build(state)) return std::move(built->game_dir);
   return base_dir(state);
 }
 

@@ -69,7 +69,7 @@ Status adopt_older_instance(const Install& install) {
 
 PreparedInstance prepared(const fs::path& instance, std::string profile,
                           const cloud::Published& published) {
-  return {instance / "game", std::move(profile), published.revision};
+  return {pack::game_dir_of(instance), std::move(profile), published.revision};
 }
 
 // The new instance takes the live one's place; the live one is parked in
@@ -129,7 +129,7 @@ Result<std::string> install_fresh(const Install& install, const CatalogBuildCont
 
 Result<PreparedInstance> install_catalog_build(const std::shared_ptr<AppState>& state,
                                                const std::string& map_id, ActivityState stage,
-                                               bool force) {
+                                               bool force, std::optional<SetupServices> setup) {
   if (!state->site) return fail(texts::kNoSite);
   const cloud::SiteClient& site = *state->site;
   const cloud::Published published = TRY(cloud::fetch_map_description(site, map_id));
@@ -142,7 +142,9 @@ Result<PreparedInstance> install_catalog_build(const std::shared_ptr<AppState>& 
   if (!path_exists(paths.instance)) TRY(adopt_older_instance(install));
 
   const fs::path minecraft = state->settings.copy().minecraft;
-  const CatalogBuildContext context{published.sha256, *state, minecraft, stage, map_id, site};
+  if (!setup) setup = real_setup_services(*state);
+  const CatalogBuildContext context{published.sha256, *state, minecraft, stage,
+                                    map_id,           site,   *setup};
   if (path_exists(paths.instance) && !force) {
     std::string profile = TRY(finish_catalog_build(context, paths.instance));
     TRY(restore_build_worlds(files, paths.instance, paths.saved_worlds));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/app_error.hpp"
+#include "server/jobs/setup_services.hpp"
 #include "server/state/activity.hpp"
 #include "server/state/app_state.hpp"
 
@@ -23,9 +24,11 @@ struct PreparedInstance {
 
 // Reuses, moves from the older layout, or downloads, unpacks and prepares the
 // map's instance, reporting under `stage` (the caller has claimed the
-// activity). `force` replaces an instance that is already there.
+// activity). `force` replaces an instance that is already there. The
+// preparation installs through `setup` (none: the real services of `state`).
 Result<PreparedInstance> install_catalog_build(const std::shared_ptr<AppState>& state,
                                                const std::string& map_id, ActivityState stage,
-                                               bool force);
+                                               bool force,
+                                               std::optional<SetupServices> setup = std::nullopt);
 
 }  // namespace server

@@ -1,5 +1,4 @@
-// The catalog buttons' jobs: install, update, reinstall or remove one map on
-// a job thread of their own, leaving the outcome in the status record.
+#include "server/jobs/catalog_jobs.hpp"
 
 #include <string>
 #include <utility>
@@ -9,7 +8,6 @@
 #include "server/jobs/catalog_removal.hpp"
 #include "server/jobs/catalog_texts.hpp"
 #include "server/jobs/job_starter.hpp"
-#include "server/jobs/play_services.hpp"
 #include "server/state/activity_setters.hpp"
 
 namespace server {

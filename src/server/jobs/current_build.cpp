@@ -7,7 +7,7 @@
 #include "platform/system.hpp"
 #include "server/jobs/activity_reporter.hpp"
 #include "server/jobs/catalog_texts.hpp"
-#include "server/jobs/play_services.hpp"
+#include "server/jobs/active_build_readers.hpp"
 #include "server/jobs/progress_reports.hpp"
 #include "server/state/instance_folders.hpp"
 
@@ -18,10 +18,9 @@ namespace {
 // The active build when it is the published one and its game folder is built.
 std::optional<pack::Installed> current_active_build(const AppState& state,
                                                     const cloud::Published& published) {
-  std::optional<pack::Installed> active = state.active_build.copy();
-  if (!active || active->id != published.sha256) return std::nullopt;
-  if (!platform::is_real_directory(resolve_game_path(state, *active))) return std::nullopt;
-  return active;
+  auto built = built_active_build(state);
+  if (!built || built->build.id != published.sha256) return std::nullopt;
+  return std::move(built->build);
 }
 
 // The record on disk first: when it cannot be saved, the active build stays.
@@ -91,10 +90,6 @@ Status start_build_job(const std::shared_ptr<AppState>& state, bool automatic,
       state, ActivityState::installing, catalog_texts::kChecking,
       [state, local_archive, automatic] { run_install_job(state, local_archive, automatic); },
       start_thread);
-}
-
-Status start_build_job(const std::shared_ptr<AppState>& state, bool automatic) {
-  return start_build_job(state, automatic, platform::start_detached_thread);
 }
 
 }  // namespace server

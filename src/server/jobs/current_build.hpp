@@ -31,9 +31,10 @@ void run_install_job(const std::shared_ptr<AppState>& state,
                      const std::optional<std::filesystem::path>& local_archive, bool automatic);
 
 // Claims the activity ("installing") and runs the install job on a thread
-// from `start_thread`. Without a usable archive and without a site it fails
-// and leaves the activity as it was.
+// from `start_thread`; `automatic` when the launcher starts it by itself
+// after a sign-in. Without a usable archive and without a site it fails and
+// leaves the activity as it was.
 Status start_build_job(const std::shared_ptr<AppState>& state, bool automatic,
-                       const ThreadStarter& start_thread);
+                       const ThreadStarter& start_thread = platform::start_detached_thread);
 
 }  // namespace server

@@ -1,9 +1,8 @@
-// The player's own map folder as the local API shows it (GET) and chooses
-// it (POST). The folder is listed anew on every request; nothing is cached.
+// The folder is listed anew on every request; nothing is cached.
+#include "server/jobs/map_folder_view.hpp"
 
 #include "platform/utf8_text.hpp"
 #include "server/jobs/map_choices.hpp"
-#include "server/jobs/play_services.hpp"
 #include "user_maps/map_listing.hpp"
 
 namespace server {

@@ -5,8 +5,6 @@
 
 #include "server/jobs/launch/launch_sequence.hpp"
 #include "server/jobs/map_choices.hpp"
-#include "server/jobs/play_services.hpp"
-#include "server/state/instance_folders.hpp"
 #include "user_maps/map_library.hpp"
 #include "user_maps/map_listing.hpp"
 
@@ -25,27 +23,21 @@ std::filesystem::path map_library_root(const AppState& state, const user_maps::M
 }
 
 void run_map_play_job(MapPlayRequest request, const LaunchServices& services) {
-  const AppState& state = *request.state;
-  auto game_dir = user_maps::prepare_map_copy(map_library_root(state, request.entry), request.entry,
-                                              *state.jobs.files);
-  if (!game_dir) {
-    end_with_error(request.state->activity, game_dir.error());
-    return;
-  }
-  run_launch_sequence(LaunchInput{.state = std::move(request.state),
-                                  .settings = std::move(request.settings),
-                                  .nickname = std::move(request.nickname),
-                                  .game_dir = std::move(*game_dir),
-                                  .profile = std::move(request.version),
-                                  .world = std::string(user_maps::kCopiedWorldName),
-                                  .title = std::move(request.entry.name),
-                                  .revision = std::nullopt,
-                                  .kind = LaunchKind::folder_map},
-                      services);
+  std::string title = request.entry.name;
+  run_play(LaunchInput{.state = std::move(request.state),
+                       .settings = std::move(request.settings),
+                       .nickname = std::move(request.nickname),
+                       .kind = LaunchKind::folder_map,
+                       .entry = std::move(request.entry),
+                       .profile = std::move(request.version),
+                       .world = std::string(user_maps::kCopiedWorldName),
+                       .title = std::move(title),
+                       .revision = std::nullopt},
+           services);
 }
 
 Status start_map_launch(const std::shared_ptr<AppState>& state, const std::string& nickname,
-                        const MapLaunch& launch, LaunchServices services,
+                        const MapLaunch& launch, std::optional<LaunchServices> services,
                         const ThreadStarter& start_thread) {
   user_maps::Preferences preferences = TRY(load_map_preferences(*state));
   if (!preferences.folder) return fail(kChooseMapFolderText);
@@ -60,6 +52,7 @@ Status start_map_launch(const std::shared_ptr<AppState>& state, const std::strin
   preferences.version = launch.version;
   TRY(save_map_preferences(*state, preferences));
 
+  if (!services) services = real_launch_services(*state);
   MapPlayRequest request{.entry = std::move(*entry),
                          .version = launch.version,
                          .settings = std::move(settings),
@@ -67,16 +60,10 @@ Status start_map_launch(const std::shared_ptr<AppState>& state, const std::strin
                          .state = state};
   return start_job(
       state, ActivityState::starting, kPreparingMapText,
-      [request = std::move(request), services = std::move(services)]() mutable {
+      [request = std::move(request), services = std::move(*services)]() mutable {
         run_map_play_job(std::move(request), services);
       },
       start_thread);
-}
-
-Status start_map_launch(const std::shared_ptr<AppState>& state, const std::string& nickname,
-                        const MapLaunch& launch) {
-  return start_map_launch(state, nickname, launch, real_launch_services(*state),
-                          platform::start_detached_thread);
 }
 
 }  // namespace server

@@ -11,7 +11,7 @@
 #include "platform/app_error.hpp"
 #include "server/jobs/desktop_requests.hpp"
 #include "server/jobs/job_starter.hpp"
-#include "server/jobs/launch/launch_input.hpp"
+#include "server/jobs/launch/launch_services.hpp"
 #include "server/state/app_state.hpp"
 #include "settings/settings.hpp"
 #include "user_maps/map_entry.hpp"
@@ -47,9 +47,11 @@ void run_map_play_job(MapPlayRequest request, const LaunchServices& services);
 
 // Checks the request against the map folder and the versions, stores the
 // chosen version in maps.json (also when the claim is then refused), claims
-// the activity ("starting") and runs the job on a thread from `start_thread`.
+// the activity ("starting") and runs the job with `services` (none: the real
+// ones of `state`) on a thread from `start_thread`.
 Status start_map_launch(const std::shared_ptr<AppState>& state, const std::string& nickname,
-                        const MapLaunch& launch, LaunchServices services,
-                        const ThreadStarter& start_thread);
+                        const MapLaunch& launch,
+                        std::optional<LaunchServices> services = std::nullopt,
+                        const ThreadStarter& start_thread = platform::start_detached_thread);
 
 }  // namespace server

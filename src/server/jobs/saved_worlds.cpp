@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "pack/game_folder.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
 #include "server/jobs/catalog_folder_names.hpp"
@@ -31,7 +32,7 @@ Result<bool> lies_in_place(const fs::path& parent, const fs::path& path) {
   return real_path == real_parent / path.filename();
 }
 
-fs::path saves_of(const fs::path& instance) { return instance / "game" / "saves"; }
+fs::path saves_of(const fs::path& instance) { return pack::game_dir_of(instance) / "saves"; }
 
 }  // namespace
 
@@ -40,7 +41,7 @@ Status stash_build_worlds(const platform::FileOperations& files, const fs::path&
   if (!TRY(lies_in_place(instance.parent_path(), instance))) return fail(texts::kInstanceIsLink);
   const fs::path saves = saves_of(instance);
   if (!path_exists(saves)) return {};
-  if (!TRY(lies_in_place(instance, instance / "game"))) return fail(texts::kUnsafeWorldMove);
+  if (!TRY(lies_in_place(instance, pack::game_dir_of(instance)))) return fail(texts::kUnsafeWorldMove);
   if (path_exists(saved_worlds)) return fail(texts::kSavedCopyExists);
   if (auto made = files.create_folders(saved_worlds.parent_path()); !made) {
     return std::unexpected(AppError::system(made.error()));

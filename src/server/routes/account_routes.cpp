@@ -4,8 +4,7 @@
 #include <array>
 
 #include "cloud/site_calls.hpp"
-#include "platform/system.hpp"
-#include "server/jobs/play_services.hpp"
+#include "server/jobs/sign_in_install.hpp"
 #include "server/routes/request_body.hpp"
 #include "server/routes/session_cookie.hpp"
 #include "server/routes/site_replies.hpp"
@@ -34,14 +33,6 @@ ServerResponse with_cookie(ServerResponse response, std::string_view token, bool
   return response;
 }
 
-// Without a managed folder a fresh sign-in installs the build when none is
-// there yet. The result is not the sign-in's business.
-void install_build_if_missing(const std::shared_ptr<AppState>& state) {
-  const auto build = state->active_build.copy();
-  const bool missing = !build || instance_missing(*state, *build);
-  if (missing) (void)start_build_job(state, /*automatic=*/true);
-}
-
 bool names_a_nickname(const storage::JsonValue& body) {
   return body.is_object() && body.contains("nickname") && body["nickname"].is_string();
 }
@@ -52,9 +43,9 @@ ServerResponse pass_through(const std::shared_ptr<AppState>& state, Request& req
   if (!body) return json_error(400, body.error().whole());
   auto reply = cloud::site_request(*state->site, path, token_for_site(token), *body);
   if (!reply) return json_error(503, reply.error().whole());
-  if (!state->managed_dir && reply->status == 200 &&
-      (path == "/api/login" || path == "/api/register/verify") && names_a_nickname(reply->body)) {
-    install_build_if_missing(state);
+  if (reply->status == 200 && (path == "/api/login" || path == "/api/register/verify") &&
+      names_a_nickname(reply->body)) {
+    install_build_after_sign_in(state, SignIn::site);
   }
   ServerResponse response = site_json_reply(*reply);
   // A site status that is not passed on carries no session change either.
@@ -80,11 +71,7 @@ ServerResponse local_sign_in(const std::shared_ptr<AppState>& state, Request& re
                              bool register_account) {
   auto opened = local_login_or_register(*state, request, register_account);
   if (!opened) return json_error(400, opened.error().whole());
-  if (register_account) {
-    const bool archive_present =
-        platform::is_regular_file_not_link(state->settings.copy().archive);
-    if (archive_present) (void)start_build_job(state, /*automatic=*/true);
-  }
+  if (register_account) install_build_after_sign_in(state, SignIn::local_registration);
   return with_cookie(nickname_reply(opened->nickname), opened->token, /*keep=*/true);
 }
 

@@ -4,8 +4,12 @@
 #include <functional>
 
 #include "cloud/site_calls.hpp"
-#include "server/jobs/catalog_preparation.hpp"
-#include "server/jobs/play_services.hpp"
+#include "server/jobs/catalog_jobs.hpp"
+#include "server/jobs/current_build.hpp"
+#include "server/jobs/default_map.hpp"
+#include "server/jobs/map_folder_view.hpp"
+#include "server/jobs/map_play_job.hpp"
+#include "server/jobs/play_job.hpp"
 #include "server/routes/request_body.hpp"
 #include "server/routes/router.hpp"
 #include "server/routes/settings_route.hpp"
@@ -63,8 +67,7 @@ ServerResponse catalog_route(const std::shared_ptr<AppState>& state, Request& re
 ServerResponse play_route(const std::shared_ptr<AppState>& state, Request&,
                           std::string_view token) {
   return with_session(*state, token, [&](const std::string& nickname) {
-    const auto target = state->managed_dir ? std::optional(default_map_id()) : std::nullopt;
-    return start_game(state, nickname, target);
+    return start_game(state, nickname, default_play_target(*state));
   });
 }
 
@@ -149,8 +152,6 @@ constexpr DesktopRoute kDesktopRoutes[] = {
 };
 
 }  // namespace
-
-std::string default_map_id() { return kDefaultMapId; }
 
 bool desktop_get_waits(std::string_view path) {
   return std::ranges::any_of(kDesktopRoutes, [path](const DesktopRoute& route) {

@@ -14,9 +14,6 @@
 
 namespace server {
 
-// The identifier of the site's default map, played in the managed layout.
-std::string default_map_id();
-
 // Whether the GET route of `path` may wait for its answer: on the site (the
 // catalog, the profile and its textures) or on the player's map folder.
 bool desktop_get_waits(std::string_view path);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/version.hpp"
-#include "server/jobs/catalog_preparation.hpp"
+#include "server/jobs/default_map.hpp"
 #include "server/routes/embedded_assets.hpp"
 
 namespace server {

@@ -1,7 +1,7 @@
 #include "server/routes/status_reply.hpp"
 
 #include "platform/system.hpp"
-#include "server/jobs/play_services.hpp"
+#include "server/jobs/active_build_readers.hpp"
 
 namespace server {
 
@@ -25,14 +25,12 @@ ServerResponse status_reply(AppState& state) {
   // The disk is looked at only now, with no lock held.
   const std::optional<pack::Installed> build = existing_active_build(active, state);
 
-  const std::filesystem::path& data_directory =
-      state.managed_dir ? *state.managed_dir : state.data_dir;
   const storage::JsonValue reply = {
       {"activity", activity_to_value(activity)},
       {"archiveAvailable", platform::is_regular_file_not_link(settings.archive)},
       {"build", build ? pack::installed_to_value(*build) : storage::JsonValue(nullptr)},
       {"cloudEnabled", state.site.has_value()},
-      {"dataDirectory", data_directory.string()},
+      {"dataDirectory", base_dir(state).string()},
       {"managed", state.managed_dir.has_value()},
       {"maxMemory", state.max_memory},
       {"settings", settings_member(settings)},

@@ -87,8 +87,10 @@ Result<StartedState> AppState::create(AppStateConfig config) {
   return StartedState{std::move(state), std::move(*bound)};
 }
 
+fs::path base_dir(const AppState& state) { return state.managed_dir.value_or(state.data_dir); }
+
 Result<fs::path> ensure_base_dir(const AppState& state) {
-  const fs::path base = state.managed_dir.value_or(state.data_dir);
+  const fs::path base = base_dir(state);
   std::error_code error;
   fs::create_directories(base, error);
   if (error) return std::unexpected(AppError::system(error));
@@ -107,6 +109,12 @@ fs::path resolve_game_path(const AppState& state, const pack::Installed& install
     if (platform::is_real_directory(managed)) return managed;
   }
   return pack::instance_game_dir(state.data_dir, installed);
+}
+
+std::optional<fs::path> built_game_dir(const AppState& state, const pack::Installed& installed) {
+  fs::path game_dir = resolve_game_path(state, installed);
+  if (!platform::is_real_directory(game_dir)) return std::nullopt;
+  return game_dir;
 }
 
 std::string browser_url(const AppState& state) {

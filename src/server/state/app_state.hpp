@@ -95,8 +95,11 @@ struct StartedState {
 // "Локальный интерфейс не запустился: " and the cause's text.
 AppError server_start_error(const AppError& cause);
 
-// The managed folder when there is one, else the data folder, created with
-// its missing parents.
+// The base folder of instances, libraries and downloads: the managed folder
+// when there is one, else the data folder.
+std::filesystem::path base_dir(const AppState& state);
+
+// The base folder, created with its missing parents.
 Result<std::filesystem::path> ensure_base_dir(const AppState& state);
 
 // minecraft.log in the data folder when it is a regular file (links and
@@ -106,6 +109,11 @@ std::optional<std::filesystem::path> minecraft_log_path(const AppState& state);
 // The game folder of an installed build: under the managed folder when it is
 // a real folder there (not a link), else under the data folder.
 std::filesystem::path resolve_game_path(const AppState& state, const pack::Installed& installed);
+
+// The build's game folder when it has been built: resolve_game_path is a
+// real folder (not a link). None otherwise, also when it cannot be examined.
+std::optional<std::filesystem::path> built_game_dir(const AppState& state,
+                                                    const pack::Installed& installed);
 
 // The address the page's "site" command opens: the site's effective origin
 // and "/", or without a site the local site page. The first use of the site

@@ -8,8 +8,6 @@ namespace server {
 
 namespace fs = std::filesystem;
 
-fs::path base_dir(const AppState& state) { return state.managed_dir.value_or(state.data_dir); }
-
 Result<fs::path> map_instance_dir(const AppState& state, std::string_view id,
                                   std::string_view sha256) {
   if (!pack::is_valid_map_id(id) || !platform::is_lowercase_hex(sha256, 64)) {

@@ -17,9 +17,6 @@ inline constexpr char kBadMapDescriptionText[] = "Некорректное оп�
 // The folder under the base folder that holds one folder per catalog map.
 inline constexpr char kMapsFolderName[] = "maps";
 
-// The managed folder when there is one, else the data folder.
-std::filesystem::path base_dir(const AppState& state);
-
 // <base>/maps/<id>/instances/<sha256> after checking both texts: the id a
 // catalog map id, the digest 64 characters of 0–9 and a–f.
 Result<std::filesystem::path> map_instance_dir(const AppState& state, std::string_view id,

@@ -1,5 +1,6 @@
 #include "server/state/map_folder_commands.hpp"
 
+#include "pack/game_folder.hpp"
 #include "pack/instance_folders.hpp"
 #include "platform/system.hpp"
 #include "server/state/instance_folders.hpp"
@@ -16,7 +17,7 @@ std::optional<fs::path> parse_map_folder_command(const AppState& state, std::str
   if (!platform::is_regular_file_following_links(*instance / pack::kCatalogReadyMarker)) {
     return std::nullopt;
   }
-  fs::path game = *instance / "game";
+  fs::path game = pack::game_dir_of(*instance);
   if (!platform::is_directory_following_links(game)) return std::nullopt;
   return game;
 }

@@ -9,7 +9,7 @@ namespace server {
 
 Status final_status_step(LaunchRun& run) {
   SharedActivity& activity = run.input.state->activity;
-  const Result<platform::ExitStatus>& exit = *run.exit;
+  const Result<platform::ExitStatus>& exit = *TRY(earlier_result(run.exit, "the game's end"));
   if (!exit) {
     set_activity(activity, ActivityState::error, exit.error().whole(), 0);
   } else if (exit->success()) {

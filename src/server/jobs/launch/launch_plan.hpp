@@ -1,11 +1,15 @@
 #pragma once
-// Which steps a launch runs, chosen before it starts from what the target
-// already has and what the launcher has. A catalog map's install has made
-// its version and skin loader; an active build was unpacked with its version
+// The plan of a play, chosen before it starts from what is played and what
+// the launcher has: the job's own first steps that find the game folder,
+// then the launch sequence that both play jobs share, from the version files
+// to the game's end. A catalog map's install runs the catalog preparation
+// (version, one-time settings, skin loader, skin source) inside it, so the
+// launch leaves those out; an active build was unpacked with its version
 // already in place, since it is only played without a managed folder.
 
-#include <string_view>
-#include <vector>
+#include <string>
+
+#include "server/jobs/job_steps.hpp"
 
 namespace server {
 
@@ -13,26 +17,26 @@ namespace server {
 // or a library copy of a world of the player's map folder.
 enum class LaunchKind { catalog_map, active_build, folder_map };
 
-enum class LaunchStep {
-  version,        // the version files (a folder map in the managed layout)
-  skin_loader,    // CustomSkinLoader and the site's skin source (site, not a catalog map)
-  textures,       // the player's site textures; a failure does not stop the launch
-  start,          // the game process
-  running,        // "Minecraft запущен"
-  game_presence,  // the in-game presence, when the presence cell is set
-  wait,           // until the game process ends
-  idle_presence,  // the main-menu presence, when the in-game one was sent
-  final_status,   // "done" or "error" by the exit
-};
-
-std::string_view launch_step_name(LaunchStep step);
-
 struct LaunchConditions {
   LaunchKind kind = LaunchKind::catalog_map;
   bool managed_layout = false;  // the launcher has a managed folder
   bool site = false;            // a site client is configured
+  bool default_map = false;     // the catalog map is the default map
+  // The game folder is known already: the launch sequence alone, without
+  // the job's own first steps.
+  bool sequence_only = false;
 };
 
-std::vector<LaunchStep> launch_steps(const LaunchConditions& conditions);
+// Every step the play runs, in order, a step that runs another plan inside
+// it followed by that plan's steps in brackets:
+// "catalog_install[description skin_loader skin_loadlist ready_marker] world title textures start …".
+std::string launch_plan_text(const LaunchConditions& conditions);
+
+// One play in progress (launch_run.hpp).
+struct LaunchRun;
+using LaunchStep = JobStep<LaunchRun, LaunchConditions>;
+
+// The steps of one play under `conditions`, in order.
+JobPlan<LaunchRun, LaunchConditions> launch_plan(const LaunchConditions& conditions);
 
 }  // namespace server

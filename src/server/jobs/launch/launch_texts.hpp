@@ -4,6 +4,7 @@
 
 namespace server {
 
+inline constexpr char kInstallBuildFirstText[] = "Сначала установите сборку.";
 inline constexpr char kCheckingSkinsText[] = "Проверяем TorvishSkins";
 inline constexpr char kGameRunningText[] = "Minecraft запущен";
 inline constexpr char kGameClosedText[] = "Minecraft закрыт";

@@ -1,5 +1,5 @@
-// CustomSkinLoader and the site's skin source in an unprepared game folder;
-// the profile to start may change to the one the mod needs.
+// CustomSkinLoader in an unprepared game folder; the profile to start may
+// change to the one the mod needs.
 #include "server/jobs/launch/launch_run.hpp"
 #include "server/jobs/launch/launch_texts.hpp"
 
@@ -8,9 +8,8 @@ namespace server {
 Status skin_loader_step(LaunchRun& run) {
   LaunchInput& input = run.input;
   set_activity(input.state->activity, ActivityState::starting, kCheckingSkinsText, 0);
-  input.profile = TRY(
-      run.services.install_skin_loader(input.settings.minecraft, input.game_dir, input.profile));
-  TRY(run.services.sync_skin_loadlist(*input.state->site, input.game_dir));
+  input.profile = TRY(run.services.setup.install_skin_loader(input.settings.minecraft,
+                                                             input.game_dir, input.profile));
   return {};
 }
 

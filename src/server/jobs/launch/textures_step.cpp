@@ -8,8 +8,9 @@
 namespace server {
 
 Status textures_step(LaunchRun& run) {
-  const LaunchInput& input = run.input;
-  auto installed = run.services.install_textures(*input.state->site, input.game_dir, input.nickname);
+  LaunchInput& input = run.input;
+  const cloud::SiteClient* site = TRY(earlier_result(input.state->site, "the site client"));
+  auto installed = run.services.install_textures(*site, input.game_dir, input.nickname);
   if (!installed) {
     std::ostream& out = run.services.diagnostics ? *run.services.diagnostics : std::cerr;
     out << kTexturesLinePrefix << installed.error().whole() << '\n' << std::flush;

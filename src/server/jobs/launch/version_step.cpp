@@ -7,8 +7,8 @@ namespace server {
 
 Status version_step(LaunchRun& run) {
   ActivityReporter reporter(run.input.state->activity, ActivityState::starting);
-  run.input.profile =
-      TRY(run.services.install_version(run.input.settings.minecraft, run.input.profile, reporter));
+  run.input.profile = TRY(
+      run.services.setup.install_version(run.input.settings.minecraft, run.input.profile, reporter));
   return {};
 }
 

@@ -5,7 +5,8 @@
 namespace server {
 
 Status wait_step(LaunchRun& run) {
-  run.exit.emplace(run.game->process().wait());
+  game::LaunchedGame* game = TRY(earlier_result(run.game, "the started game"));
+  run.exit.emplace(game->process().wait());
   return {};
 }
 
