@@ -4,8 +4,8 @@
 // replies (status, headers, a body sent whole or streamed from a file, in
 // paced pieces, cut short, longer than declared, a stall, or none at all) and
 // every request is logged, so a test can check what was sent and that nothing
-// was. Clients reach it by keeping
-// the real host in the URL and redirecting the connection (`connect_to`).
+// was. Clients reach it by keeping the real host in the URL and redirecting
+// the connection (`connect_to`).
 
 #include <chrono>
 #include <cstdint>
