@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "platform/folder_entries.hpp"
 #include "platform/system.hpp"
 #include "platform/utf8_text.hpp"
 #include "storage/ascii_case.hpp"
@@ -11,33 +10,25 @@ namespace cloud {
 
 namespace fs = std::filesystem;
 
-std::string lowered_entry_name(const fs::directory_entry& entry) {
-  return storage::ascii_lowercase(platform::to_utf8_lossy(entry.path().filename().native()));
+std::string lowered_entry_name(const platform::FolderEntry& entry) {
+  return storage::ascii_lowercase(platform::to_utf8_lossy(entry.name));
 }
 
-bool is_skin_loader_jar(const FolderEntry& entry) {
-  if (!entry) return false;
-  const std::string name = lowered_entry_name(*entry);
+bool is_skin_loader_jar(const fs::path& folder, const platform::FolderEntry& entry) {
+  const std::string name = lowered_entry_name(entry);
   if (name.find("customskinloader") == std::string::npos) return false;
   // A name whose only '.' is its first character has no extension.
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0 || std::string_view(name).substr(dot + 1) != "jar") {
     return false;
   }
-  return platform::is_regular_file_following_links(entry->path());
+  return platform::is_regular_file_following_links(folder / entry.name);
 }
 
-std::optional<fs::directory_entry> first_folder_entry(
-    const fs::path& folder, const std::function<bool(const FolderEntry&)>& test) {
-  auto names = platform::folder_entry_names(folder);
-  if (!names) return std::nullopt;
-  for (const platform::FolderEntryName& name : *names) {
-    // An entry that cannot be read is skipped; the listing goes on after it.
-    if (!name) continue;
-    std::error_code error;
-    fs::directory_entry entry(folder / *name, error);
-    if (error) continue;
-    if (test(entry)) return entry;
+std::optional<platform::FolderEntry> first_folder_entry(const fs::path& folder,
+                                                        const FolderEntryTest& test) {
+  for (platform::FolderEntry& entry : platform::readable_folder_entries(folder)) {
+    if (test(folder, entry)) return std::move(entry);
   }
   return std::nullopt;
 }

@@ -40,16 +40,18 @@ void sort_versions_descending(std::vector<std::string>& ids) {
 }
 
 std::vector<std::string> installed_version_names(
-    const std::filesystem::path& minecraft, const std::vector<platform::FolderEntryName>& entries) {
+    const std::filesystem::path& minecraft, const std::vector<platform::ListedEntry>& entries) {
   std::vector<std::string> ids;
   for (const auto& entry : entries) {
-    if (entry && installed_version_entry(minecraft, *entry)) ids.push_back(*entry);
+    if (entry && installed_version_entry(minecraft, entry->name)) ids.push_back(entry->name);
   }
   return ids;
 }
 
 std::vector<std::string> list_installed_versions(const std::filesystem::path& minecraft) {
-  auto entries = platform::folder_entry_names(minecraft / "versions");
+  auto versions = platform::OpenFolder::open(minecraft / "versions");
+  if (!versions) return {};
+  auto entries = versions->entries_past_errors();
   if (!entries) return {};
   std::vector<std::string> ids = installed_version_names(minecraft, *entries);
   sort_versions_descending(ids);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/folder_entries.hpp"
+#include "platform/open_folder.hpp"
 
 namespace game {
 
@@ -26,8 +26,8 @@ bool installed_version_entry(const std::filesystem::path& minecraft, std::string
 
 // The names of a listing of the versions folder that pass the filter; an
 // entry that could not be read is skipped and the others still count.
-std::vector<std::string> installed_version_names(
-    const std::filesystem::path& minecraft, const std::vector<platform::FolderEntryName>& entries);
+std::vector<std::string> installed_version_names(const std::filesystem::path& minecraft,
+                                                 const std::vector<platform::ListedEntry>& entries);
 
 // Descending byte order, stable.
 void sort_versions_descending(std::vector<std::string>& ids);

@@ -11,6 +11,7 @@
 #include "pack/instance_counts.hpp"
 #include "pack/unpack_texts.hpp"
 #include "platform/digest.hpp"
+#include "platform/file_error.hpp"
 #include "platform/open_file.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
@@ -91,7 +92,7 @@ unsigned workers_for(std::uint64_t directory_bytes, unsigned wanted) {
 
 Result<platform::TempFolder> make_temp_instance(const fs::path& instances) {
   auto folder = platform::TempFolder::create_in(instances, kImportFolderPrefix);
-  if (!folder) return std::unexpected(AppError::system(folder.error()));
+  if (!folder) return std::unexpected(platform::bare_system_error(folder.error()));
   std::error_code error;
   fs::create_directory(game_dir_of(folder->path()), error);
   if (error) return std::unexpected(AppError::system(error));
@@ -121,9 +122,8 @@ Installed make_record(std::string id, Build build, const fs::path& game) {
 // device before the rename publishes them: a power loss must not leave a
 // torn instance behind that would then be reused for ever.
 Status flush_to_storage(const fs::path& temp) {
-  if (auto flushed = platform::flush_file_system(temp); !flushed) {
-    return std::unexpected(AppError::system(flushed.error()));
-  }
+  auto flushed = platform::flush_file_system(temp);
+  if (!flushed) return std::unexpected(platform::bare_system_error(flushed.error()));
   return {};
 }
 
@@ -149,7 +149,8 @@ Result<Installed> unpack_build(const fs::path& root, const BuildArchive& archive
   TRY(storage::save_json_file(temp.path() / kInstalledFileName, std::optional<Installed>(record)));
   TRY(flush_to_storage(temp.path()));
   if (auto renamed = temp.commit(dir); !renamed) {
-    return std::unexpected(AppError::system(renamed.error()).context(kInstanceNotSavedText));
+    return std::unexpected(
+        platform::bare_system_error(renamed.error()).context(kInstanceNotSavedText));
   }
   // The instance is in place; a failure to flush the rename only means a
   // power loss may still take it away again, whole.

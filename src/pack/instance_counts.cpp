@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/open_folder.hpp"
 #include "platform/system.hpp"
 #include "storage/ascii_case.hpp"
 
@@ -14,11 +15,9 @@ namespace {
 // Calls `counts` for each readable direct entry and adds up its answers.
 template <class Test>
 std::uint64_t count_entries(const fs::path& folder, Test&& counts) {
-  std::error_code error;
-  fs::directory_iterator entries(folder, error);
   std::uint64_t total = 0;
-  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    if (counts(entries->path())) ++total;
+  for (const platform::FolderEntry& entry : platform::readable_folder_entries(folder)) {
+    if (counts(folder / entry.name)) ++total;
   }
   return total;
 }

@@ -20,24 +20,23 @@ inline constexpr char kCatalogReadyMarker[] = "catalog-ready";
 // whose id is that name. Nothing otherwise; the marker is not looked at.
 std::optional<Installed> read_build_json(const std::filesystem::path& dir);
 
-// The next entry of `listing` that is a world (its level.dat is a regular
-// file); nothing once the listing is exhausted. Unreadable entries are skipped.
-std::optional<std::filesystem::path> find_world_folder(std::filesystem::directory_iterator& listing);
-
-// The one world of a saves folder; nothing when it holds none or several or
-// cannot be listed.
+// The one world of a saves folder (an entry whose level.dat is a regular
+// file); nothing when it holds none or several or cannot be listed.
+// Unreadable entries are skipped.
 std::optional<std::filesystem::path> only_world_folder(const std::filesystem::path& saves);
 
-// Whether a listed entry is a valid instance of another archive than
-// `sha256` that counts for the map: with the marker required, a complete
-// one (its catalog-ready marker is a file); else one whose build name is
-// `name`, byte for byte.
+// Whether a folder is a valid instance of another archive than `sha256`
+// that counts for the map: with the marker required, a complete one (its
+// catalog-ready marker is a file); else one whose build name is `name`,
+// byte for byte.
 bool is_catalog_ready_instance(std::string_view sha256, bool marker_required, std::string_view name,
-                               const std::filesystem::directory_entry& entry);
+                               const std::filesystem::path& dir);
 
-// Whether some entry of `root` passes is_catalog_ready_instance without the
-// marker: an instance of the older layout that belongs to the map by name.
-bool has_other_map_instance(std::string_view sha256, std::string_view name,
-                            const std::filesystem::path& root);
+// Whether some entry of `root` passes is_catalog_ready_instance: with the
+// marker, a complete instance of another digest in the map's own folder;
+// without, an instance of the older layout that belongs to the map by name.
+// Unreadable entries are skipped.
+bool has_other_instance(std::string_view sha256, bool marker_required, std::string_view name,
+                        const std::filesystem::path& root);
 
 }  // namespace pack

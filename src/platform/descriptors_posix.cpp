@@ -1,29 +1,22 @@
-#include <dirent.h>
 #include <fcntl.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "platform/descriptors.hpp"
+#include "platform/open_folder.hpp"
 
 namespace platform {
 
 namespace {
 
-struct FolderCloser {
-  void operator()(DIR* folder) const { closedir(folder); }
-};
-
-// The open descriptors without close-on-exec, the listing's own excepted.
+// The open descriptors without close-on-exec. The listing's own are
+// close-on-exec, and closed again before the descriptors are looked at.
 std::set<int> inheritable_descriptors() {
   std::set<int> out;
-  std::unique_ptr<DIR, FolderCloser> folder(opendir("/proc/self/fd"));
-  if (!folder) return out;
-  const int own = dirfd(folder.get());
-  while (const dirent* entry = readdir(folder.get())) {
+  for (const FolderEntry& entry : readable_folder_entries("/proc/self/fd")) {
     char* end = nullptr;
-    const long number = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || number == own) continue;
+    const long number = std::strtol(entry.name.c_str(), &end, 10);
+    if (end == entry.name.c_str() || *end != '\0') continue;
     const int flags = fcntl(static_cast<int>(number), F_GETFD);
     if (flags >= 0 && (flags & FD_CLOEXEC) == 0) out.insert(static_cast<int>(number));
   }

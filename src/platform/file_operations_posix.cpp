@@ -1,10 +1,11 @@
-#include "platform/file_operations.hpp"
-
 #include <stdlib.h>
 
 #include <cerrno>
 #include <memory>
+#include <system_error>
 
+#include "platform/file_error.hpp"
+#include "platform/file_operations.hpp"
 #include "platform/files.hpp"
 #include "platform/temp_folder.hpp"
 
@@ -14,23 +15,24 @@ namespace {
 
 class SystemFileOperations final : public FileOperations {
  public:
-  FileStatus rename(const std::filesystem::path& from,
-                    const std::filesystem::path& to) const override {
+  Status rename(const std::filesystem::path& from, const std::filesystem::path& to) const override {
     return rename_no_replace(from, to);
   }
-  FileStatus create_folders(const std::filesystem::path& folder) const override {
+  Status create_folders(const std::filesystem::path& folder) const override {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return std::unexpected(error);
+    if (error) return std::unexpected(file_error(folder, error));
     return {};
   }
-  FileStatus remove_tree(const std::filesystem::path& path) const override {
+  Status remove_tree(const std::filesystem::path& path) const override {
     return platform::remove_tree(path);
   }
-  FileStatus remove_file(const std::filesystem::path& path) const override {
-    return platform::remove_file(path);
+  Status remove_file(const std::filesystem::path& path) const override {
+    auto removed = platform::remove_file(path);
+    if (!removed) return std::unexpected(file_error(path, removed.error()));
+    return {};
   }
-  FileStatus flush_folder(const std::filesystem::path& folder) const override {
+  Status flush_folder(const std::filesystem::path& folder) const override {
     return sync_folder(folder);
   }
 };
@@ -42,18 +44,17 @@ const FileOperations& system_file_operations() {
   return operations;
 }
 
-FileStatus rename_and_flush(const FileOperations& files, const std::filesystem::path& from,
-                            const std::filesystem::path& to) {
-  if (auto renamed = files.rename(from, to); !renamed) return renamed;
+Status rename_and_flush(const FileOperations& files, const std::filesystem::path& from,
+                        const std::filesystem::path& to) {
+  TRY(files.rename(from, to));
   (void)files.flush_folder(to.parent_path());
   return {};
 }
 
-std::expected<std::filesystem::path, std::error_code> canonical_path(
-    const std::filesystem::path& path) {
+Result<std::filesystem::path> canonical_path(const std::filesystem::path& path) {
   const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr),
                                                            &::free);
-  if (!resolved) return std::unexpected(std::error_code(errno, std::generic_category()));
+  if (!resolved) return std::unexpected(file_error_from_errno(path, errno));
   return std::filesystem::path(resolved.get());
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/descriptor_io.hpp"
 #include "platform/files.hpp"
+#include "platform/open_folder.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_names.hpp"
 
@@ -106,11 +107,9 @@ std::expected<void, std::error_code> create_owner_only_file(const std::filesyste
 bool is_temp_file_name(std::string_view name) { return has_temp_name_form(name, kTempFilePrefix); }
 
 void remove_leftover_temp_files(const std::filesystem::path& folder) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (!is_temp_file_name(entry.path().filename().native())) continue;
-    if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
-    (void)remove_file(entry.path());  // one that cannot be removed stays
+  for (const FolderEntry& entry : readable_folder_entries(folder)) {
+    if (entry.kind != EntryKind::regular_file || !is_temp_file_name(entry.name)) continue;
+    (void)remove_file(folder / entry.name);  // one that cannot be removed stays
   }
 }
 

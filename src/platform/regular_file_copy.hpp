@@ -1,19 +1,20 @@
 #pragma once
 // Copying one regular file as it is, with the system's in-kernel copy.
 
-#include <expected>
-#include <filesystem>
-#include <system_error>
+#include <string>
+
+#include "platform/app_error.hpp"
+#include "platform/open_folder.hpp"
 
 namespace platform {
 
-// Copies the regular file `from` to `to`, replacing a file already there,
-// with the source's permission bits and modification time. The bytes move
-// inside the kernel where the file system allows it (copy_file_range), else
-// by reads and writes; they never pass through the caller. A source that is
-// a link or anything other than a regular file is refused without being
-// opened for reading in a way that could wait (a pipe would block for ever).
-std::expected<void, std::error_code> copy_regular_file(const std::filesystem::path& from,
-                                                       const std::filesystem::path& to);
+// Copies the regular file `source`, opened from its folder, to `name` in
+// `target`, replacing a file already there (a link in its place is refused,
+// not followed), with the source's permission bits and modification time.
+// The bytes move inside the kernel where the file system allows it
+// (copy_file_range), else by reads and writes; they never pass through the
+// caller. A source of any other kind is refused.
+Status copy_regular_file(const OpenedEntry& source, const OpenFolder& target,
+                         const std::string& name);
 
 }  // namespace platform

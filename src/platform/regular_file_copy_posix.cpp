@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/descriptor_io.hpp"
+#include "platform/file_error.hpp"
 #include "platform/regular_file_copy.hpp"
 
 namespace platform {
@@ -57,32 +58,30 @@ std::expected<void, std::error_code> copy_contents(int from, int to, off_t size)
 
 }  // namespace
 
-std::expected<void, std::error_code> copy_regular_file(const std::filesystem::path& from,
-                                                       const std::filesystem::path& to) {
-  // Non-blocking so that a pipe put in the file's place cannot hold the open.
-  const Descriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (source.get() < 0) return std::unexpected(last_error());
-  struct stat info {};
-  if (::fstat(source.get(), &info) != 0) return std::unexpected(last_error());
-  if (!S_ISREG(info.st_mode))
-    return std::unexpected(std::make_error_code(std::errc::not_supported));
-  const int flags = ::fcntl(source.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(source.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return std::unexpected(last_error());
+Status copy_regular_file(const OpenedEntry& source, const OpenFolder& target,
+                         const std::string& name) {
+  if (source.kind() != EntryKind::regular_file) {
+    return std::unexpected(
+        file_error(source.path(), std::make_error_code(std::errc::not_supported)));
   }
-
+  struct stat info {};
+  if (::fstat(source.descriptor(), &info) != 0) {
+    return std::unexpected(file_error_from_errno(source.path(), errno));
+  }
+  const std::filesystem::path to = target.path() / name;
   const mode_t mode = info.st_mode & 0777;
-  Descriptor target(
-      ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode | S_IWUSR));
-  if (target.get() < 0) return std::unexpected(last_error());
-  if (auto copied = copy_contents(source.get(), target.get(), info.st_size); !copied) {
-    return copied;
+  Descriptor output(::openat(target.descriptor(), name.c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                             mode | S_IWUSR));
+  if (output.get() < 0) return std::unexpected(file_error_from_errno(to, errno));
+  if (auto copied = copy_contents(source.descriptor(), output.get(), info.st_size); !copied) {
+    return std::unexpected(file_error(source.path(), copied.error()));
   }
   const timespec times[2] = {info.st_atim, info.st_mtim};
-  if (::fchmod(target.get(), mode) != 0 || ::futimens(target.get(), times) != 0) {
-    return std::unexpected(last_error());
+  if (::fchmod(output.get(), mode) != 0 || ::futimens(output.get(), times) != 0) {
+    return std::unexpected(file_error_from_errno(to, errno));
   }
-  if (target.close() != 0) return std::unexpected(last_error());
+  if (output.close() != 0) return std::unexpected(file_error_from_errno(to, errno));
   return {};
 }
 

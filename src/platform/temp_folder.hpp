@@ -5,10 +5,10 @@
 // under its final name by one rename; a folder that was not renamed into
 // place is deleted with everything in it when its value is dropped.
 
-#include <expected>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
+
+#include "platform/app_error.hpp"
 
 namespace platform {
 
@@ -16,8 +16,7 @@ class TempFolder {
  public:
   // Makes `parent`/`prefix` + six random characters; `parent` must exist.
   // A name that is already taken is retried with fresh characters.
-  static std::expected<TempFolder, std::error_code> create_in(const std::filesystem::path& parent,
-                                                              std::string_view prefix);
+  static Result<TempFolder> create_in(const std::filesystem::path& parent, std::string_view prefix);
 
   TempFolder(TempFolder&& other) noexcept;
   TempFolder& operator=(TempFolder&&) = delete;
@@ -31,7 +30,7 @@ class TempFolder {
 
   // Renames the folder to `target`, which must not exist yet; afterwards the
   // folder is no longer deleted. A failed rename leaves it in place.
-  std::expected<void, std::error_code> commit(const std::filesystem::path& target);
+  Status commit(const std::filesystem::path& target);
 
   // Leaves the folder where it is, with its content, and returns its path:
   // for content that must outlive the operation (a copy that could not be
@@ -43,23 +42,26 @@ class TempFolder {
   std::filesystem::path path_;  // empty once committed or moved from
 };
 
+// The errors below name the path they concern (platform/file_error.hpp).
+
 // Renames `from` to `to` in one step, failing (file exists) instead of
 // replacing anything that is at `to`.
-std::expected<void, std::error_code> rename_no_replace(const std::filesystem::path& from,
-                                                       const std::filesystem::path& to);
+Status rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Deletes `path` and, when it is a folder, everything in it. A link is
-// deleted as a link wherever it lies (also when `path` itself is one); what it
-// points to is never touched. A missing `path` is no error.
-std::expected<void, std::error_code> remove_tree(const std::filesystem::path& path);
+// Deletes `path` and, when it is a folder, everything in it, going on past
+// what cannot be deleted; the first failure is the error. A link is deleted
+// as a link wherever it lies (also when `path` itself is one); what it
+// points to is never touched. A missing `path` is no error. However deep the
+// tree, no more than a few descriptors are open at a time.
+Status remove_tree(const std::filesystem::path& path);
 
 // Flushes a folder's list of names to the storage device, so that the files
 // made or renamed in it survive a power loss.
-std::expected<void, std::error_code> sync_folder(const std::filesystem::path& folder);
+Status sync_folder(const std::filesystem::path& folder);
 
 // Flushes every pending write of the file system that holds `path`: the
 // data of all files and every folder's names. One call instead of one per
 // file when a whole tree was just written.
-std::expected<void, std::error_code> flush_file_system(const std::filesystem::path& path);
+Status flush_file_system(const std::filesystem::path& path);
 
 }  // namespace platform

@@ -1,16 +1,17 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/descriptor_io.hpp"
+#include "platform/file_error.hpp"
+#include "platform/open_folder.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
 #include "platform/temp_names.hpp"
@@ -19,94 +20,128 @@ namespace platform {
 
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 using detail::Descriptor;
 
-// Opens the folder `name` in `parent` only when it is a folder itself: a
-// link in its place fails instead of being followed.
-int open_folder_no_follow(int parent, const char* name) {
-  return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-std::expected<std::vector<std::string>, std::error_code> names_in(int folder) {
-  const int listing_fd = ::dup(folder);
-  if (listing_fd < 0) return std::unexpected(last_error());
-  DIR* listing = ::fdopendir(listing_fd);
-  if (listing == nullptr) {
-    const auto error = last_error();
-    ::close(listing_fd);
-    return std::unexpected(error);
+// The first failure of a deletion that goes on past its failures.
+class FirstFailure {
+ public:
+  void keep(AppError error) {
+    if (!first_) first_ = std::move(error);
   }
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      names.emplace_back(entry->d_name);
+  void keep_errno(const std::filesystem::path& path) { keep(file_error_from_errno(path, errno)); }
+  Status status() && {
+    if (first_) return std::unexpected(std::move(*first_));
+    return {};
+  }
+
+ private:
+  std::optional<AppError> first_;
+};
+
+// A folder on the way down, with what is left to delete in it. Only the
+// deepest one is open; the others are known again by their identity when
+// the walk comes back up through "..".
+struct Level {
+  std::string name;  // in the level above
+  OpenFolder::Identity identity;
+  std::vector<FolderEntry> entries;
+  std::size_t next = 0;
+};
+
+// Deletes the listed entries of `top` and everything under them, depth
+// first, going on past failures. Holding one descriptor per level would make
+// a deep enough tree run out of them and leave it behind, so the walk keeps
+// one folder open and goes back up through "..", checking that it arrives in
+// the folder it came from: a folder moved away meanwhile ends the deletion
+// instead of deleting elsewhere.
+Status remove_entries(OpenFolder top, std::vector<FolderEntry> entries) {
+  FirstFailure failures;
+  std::vector<Level> levels;
+  levels.push_back({"", TRY(top.identity()), std::move(entries)});
+  std::optional<OpenFolder> current(std::move(top));
+  for (;;) {
+    Level& level = levels.back();
+    if (level.next == level.entries.size()) {
+      if (levels.size() == 1) break;
+      const std::filesystem::path above = current->path().parent_path();
+      OpenFolder parent = TRY(current->open_parent(above));
+      if (TRY(parent.identity()) != levels[levels.size() - 2].identity) {
+        failures.keep(file_error(above, std::make_error_code(std::errc::device_or_resource_busy)));
+        break;
+      }
+      const std::string name = std::move(level.name);
+      levels.pop_back();
+      current.emplace(std::move(parent));
+      if (::unlinkat(current->descriptor(), name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        failures.keep_errno(current->path() / name);
+      }
+      continue;
     }
-    errno = 0;
+    const FolderEntry& entry = level.entries[level.next++];
+    const std::filesystem::path path = current->path() / entry.name;
+    if (entry.kind != EntryKind::folder) {
+      if (::unlinkat(current->descriptor(), entry.name.c_str(), 0) == 0 || errno == ENOENT) {
+        continue;
+      }
+      // Anything but a folder that has become one since the listing.
+      if (errno != EISDIR && errno != EPERM) {
+        failures.keep_errno(path);
+        continue;
+      }
+    }
+    auto opened = current->open_entry(entry.name);
+    if (!opened) {
+      failures.keep(std::move(opened.error()));
+      continue;
+    }
+    if (opened->kind() != EntryKind::folder) {
+      // A link or a file put in the folder's place goes as it is.
+      if (::unlinkat(current->descriptor(), entry.name.c_str(), 0) != 0 && errno != ENOENT) {
+        failures.keep_errno(path);
+      }
+      continue;
+    }
+    OpenFolder below = std::move(*opened).into_folder();
+    auto identity = below.identity();
+    if (!identity) {
+      failures.keep(std::move(identity.error()));
+      continue;
+    }
+    auto listed = below.entries();
+    if (!listed) {
+      failures.keep(std::move(listed.error()));
+      continue;
+    }
+    levels.push_back({entry.name, *identity, std::move(*listed)});
+    current.emplace(std::move(below));
   }
-  const auto error = errno != 0 ? last_error() : std::error_code();
-  ::closedir(listing);
-  if (error) return std::unexpected(error);
-  return names;
-}
-
-void keep_first(std::error_code& first, std::error_code error) {
-  if (!first) first = error;
-}
-
-std::error_code remove_entry_at(int parent, const char* name);
-
-// Deletes everything inside an open folder, going on past failures; the
-// first failure is returned. One descriptor is held per level of depth.
-std::error_code remove_content(int folder) {
-  auto names = names_in(folder);
-  if (!names) return names.error();
-  std::error_code first;
-  for (const auto& name : *names) keep_first(first, remove_entry_at(folder, name.c_str()));
-  return first;
-}
-
-// Files, links and other non-folders go by one unlink; a folder is emptied
-// through a descriptor opened without following links, then removed.
-std::error_code remove_entry_at(int parent, const char* name) {
-  if (::unlinkat(parent, name, 0) == 0) return {};
-  if (errno == ENOENT) return {};
-  if (errno != EISDIR && errno != EPERM) return last_error();
-  const Descriptor folder(open_folder_no_follow(parent, name));
-  if (folder.get() < 0) return last_error();
-  std::error_code first = remove_content(folder.get());
-  if (::unlinkat(parent, name, AT_REMOVEDIR) != 0 && errno != ENOENT) {
-    keep_first(first, last_error());
-  }
-  return first;
+  return std::move(failures).status();
 }
 
 }  // namespace
 
 // File systems that cannot rename without replacing in one step get a test
 // for the target followed by a plain rename.
-std::expected<void, std::error_code> rename_no_replace(const std::filesystem::path& from,
-                                                       const std::filesystem::path& to) {
+Status rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(last_error());
+  if (errno != EINVAL && errno != ENOSYS)
+    return std::unexpected(file_error_from_errno(from, errno));
   struct stat info {};
-  if (::lstat(to.c_str(), &info) == 0) return std::unexpected(std::make_error_code(std::errc::file_exists));
-  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(last_error());
+  if (::lstat(to.c_str(), &info) == 0) return std::unexpected(file_error_from_errno(to, EEXIST));
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    return std::unexpected(file_error_from_errno(from, errno));
+  }
   return {};
 }
 
-std::expected<TempFolder, std::error_code> TempFolder::create_in(
-    const std::filesystem::path& parent, std::string_view prefix) {
+Result<TempFolder> TempFolder::create_in(const std::filesystem::path& parent,
+                                         std::string_view prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto suffix = random_alphanumeric(kTempNameSuffixLength);
-    if (!suffix) return std::unexpected(std::make_error_code(std::errc::io_error));
-    auto path = parent / (std::string(prefix) + *suffix);
+    auto path = parent / (std::string(prefix) + TRY(random_alphanumeric(kTempNameSuffixLength)));
     if (::mkdir(path.c_str(), 0755) == 0) return TempFolder(std::move(path));
-    if (errno != EEXIST) return std::unexpected(last_error());
+    if (errno != EEXIST) return std::unexpected(file_error_from_errno(path, errno));
   }
-  return std::unexpected(std::make_error_code(std::errc::file_exists));
+  return std::unexpected(file_error_from_errno(parent, EEXIST));
 }
 
 TempFolder::TempFolder(TempFolder&& other) noexcept : path_(std::move(other.path_)) {
@@ -117,8 +152,8 @@ TempFolder::~TempFolder() {
   if (!path_.empty()) (void)remove_tree(path_);
 }
 
-std::expected<void, std::error_code> TempFolder::commit(const std::filesystem::path& target) {
-  if (auto renamed = rename_no_replace(path_, target); !renamed) return renamed;
+Status TempFolder::commit(const std::filesystem::path& target) {
+  TRY(rename_no_replace(path_, target));
   path_.clear();
   return {};
 }
@@ -127,22 +162,28 @@ std::filesystem::path TempFolder::keep() {
   return std::exchange(path_, std::filesystem::path());
 }
 
-std::expected<void, std::error_code> remove_tree(const std::filesystem::path& path) {
-  if (const auto error = remove_entry_at(AT_FDCWD, path.c_str())) return std::unexpected(error);
-  return {};
+// Files, links and other non-folders go by one unlink; a folder is emptied
+// from its parent's descriptor, as that parent's only entry to delete.
+Status remove_tree(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
+  if (errno != EISDIR && errno != EPERM) return std::unexpected(file_error_from_errno(path, errno));
+  const std::filesystem::path tree = path.has_filename() ? path : path.parent_path();
+  const std::filesystem::path parent = tree.has_parent_path() ? tree.parent_path() : ".";
+  return remove_entries(TRY(OpenFolder::open(parent)),
+                        {FolderEntry{tree.filename().string(), EntryKind::folder}});
 }
 
-std::expected<void, std::error_code> sync_folder(const std::filesystem::path& folder) {
+Status sync_folder(const std::filesystem::path& folder) {
   const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return std::unexpected(last_error());
-  if (::fsync(fd.get()) != 0) return std::unexpected(last_error());
+  if (fd.get() < 0) return std::unexpected(file_error_from_errno(folder, errno));
+  if (::fsync(fd.get()) != 0) return std::unexpected(file_error_from_errno(folder, errno));
   return {};
 }
 
-std::expected<void, std::error_code> flush_file_system(const std::filesystem::path& path) {
+Status flush_file_system(const std::filesystem::path& path) {
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::unexpected(last_error());
-  if (::syncfs(fd.get()) != 0) return std::unexpected(last_error());
+  if (fd.get() < 0) return std::unexpected(file_error_from_errno(path, errno));
+  if (::syncfs(fd.get()) != 0) return std::unexpected(file_error_from_errno(path, errno));
   return {};
 }
 

@@ -6,12 +6,12 @@
 
 namespace skin_install {
 
-bool is_foreign_skin_loader_jar(const cloud::FolderEntry& entry, bool second_name_own) {
-  if (!entry) return false;
-  const std::string name = cloud::lowered_entry_name(*entry);
+bool is_foreign_skin_loader_jar(const std::filesystem::path& folder,
+                                const platform::FolderEntry& entry, bool second_name_own) {
+  const std::string name = cloud::lowered_entry_name(entry);
   if (name == storage::ascii_lowercase(kOwnJarName)) return false;
   if (second_name_own && name == storage::ascii_lowercase(kSecondOwnJarName)) return false;
-  return cloud::is_skin_loader_jar(entry);
+  return cloud::is_skin_loader_jar(folder, entry);
 }
 
 Status delete_file(const std::filesystem::path& path) {

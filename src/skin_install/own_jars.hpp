@@ -20,7 +20,8 @@ inline constexpr std::string_view kSecondOwnJarName = "Torvish-CustomSkinLoader.
 
 // A CustomSkinLoader jar other than the launcher's own (names compared in
 // ASCII lower case): the second name is foreign unless it is own.
-bool is_foreign_skin_loader_jar(const cloud::FolderEntry& entry, bool second_name_own);
+bool is_foreign_skin_loader_jar(const std::filesystem::path& folder,
+                                const platform::FolderEntry& entry, bool second_name_own);
 
 // Whether the file's SHA-512 equals the receipt's; no receipt or no file is
 // no match, a file that cannot be read an error.

@@ -49,8 +49,9 @@ Paths paths_of(const fs::path& minecraft, const fs::path& game_folder) {
 Status read_game_folder(const Paths& paths, GameFacts& facts) {
   facts.receipt = TRY(storage::load_json_file<std::optional<Receipt>>(paths.receipt));
   facts.second_name_own = TRY(matches_receipt(paths.second_jar, facts.receipt));
-  const auto foreign = [own = facts.second_name_own](const cloud::FolderEntry& entry) {
-    return is_foreign_skin_loader_jar(entry, own);
+  const auto foreign = [own = facts.second_name_own](const fs::path& folder,
+                                                     const platform::FolderEntry& entry) {
+    return is_foreign_skin_loader_jar(folder, entry, own);
   };
   facts.foreign_jar = cloud::first_folder_entry(paths.own_jar.parent_path(), foreign).has_value();
   return {};

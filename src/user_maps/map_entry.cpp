@@ -11,7 +11,7 @@
 namespace user_maps {
 
 std::string map_id_of(const std::filesystem::path& canonical) {
-  return platform::hex_digest(platform::DigestKind::sha256, platform::path_text_lossy(canonical));
+  return platform::hex_digest(platform::DigestKind::sha256, canonical.native());
 }
 
 std::string map_name_of(const std::filesystem::path& folder) {

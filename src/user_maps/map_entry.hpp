@@ -11,8 +11,8 @@
 namespace user_maps {
 
 struct MapEntry {
-  // SHA-256 of the canonical path's text, 64 lower-case hex digits; also the
-  // name of the world's entry in the map library.
+  // SHA-256 of the canonical path's bytes, 64 lower-case hex digits; also
+  // the name of the world's entry in the map library.
   std::string id;
   // The world folder's own name as the map folder was written.
   std::string name;
@@ -22,8 +22,10 @@ struct MapEntry {
   bool operator==(const MapEntry&) const = default;
 };
 
-// The id of a world at this canonical path: the digest of its bytes as
-// text, invalid sequences replaced by U+FFFD, nothing else added.
+// The id of a world at this canonical path: the digest of its bytes as the
+// file system gives them, nothing added or replaced, so that two names that
+// differ only in bytes that are not UTF-8 keep apart. For a path that is
+// valid UTF-8 these are the bytes of its text.
 std::string map_id_of(const std::filesystem::path& canonical);
 
 // The last component of `folder` as it was written, trailing separators

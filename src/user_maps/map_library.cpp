@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <string>
+#include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "pack/game_folder.hpp"
+#include "platform/file_error.hpp"
 #include "platform/file_operations.hpp"
-#include "platform/folder_reader.hpp"
+#include "platform/open_folder.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
 #include "platform/temp_names.hpp"
@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unexpected<AppError> system_failure(const std::error_code& code) {
-  return std::unexpected(AppError::system(code));
+// The library's system errors are the system's alone, without the path.
+std::unexpected<AppError> bare(const AppError& error) {
+  return std::unexpected(platform::bare_system_error(error));
 }
 
 fs::path copied_world(const fs::path& game) { return game / "saves" / kCopiedWorldName; }
@@ -35,18 +36,13 @@ bool has_level_dat(const fs::path& game) {
 // A copy under a temporary name can only be left over from a run that ended
 // during the copy: one job copies at a time and removes its own on failure.
 void remove_unfinished_copies(const fs::path& library, const platform::FileOperations& files) {
-  auto reader = platform::FolderReader::open(library);
-  if (!reader) return;
-  std::vector<std::string> unfinished;
-  for (auto next = reader->next(); next && *next; next = reader->next()) {
+  for (const platform::FolderEntry& entry : platform::readable_folder_entries(library)) {
     // Exactly the temporary form, and a folder.
-    const std::string& name = (*next)->name;
-    if ((*next)->kind == platform::EntryKind::folder &&
-        platform::has_temp_name_form(name, kCopyingPrefix)) {
-      unfinished.push_back(name);
+    if (entry.kind == platform::EntryKind::folder &&
+        platform::has_temp_name_form(entry.name, kCopyingPrefix)) {
+      (void)files.remove_tree(library / entry.name);
     }
   }
-  for (const auto& name : unfinished) (void)files.remove_tree(library / name);
 }
 
 }  // namespace
@@ -68,11 +64,12 @@ bool map_copy_present(const fs::path& root, const MapEntry& entry) {
 }
 
 Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry,
-                                  const platform::FileOperations& files) {
+                                  const platform::FileOperations& files,
+                                  const ListedFolderHook& listed) {
   const fs::path library = root / kLibraryFolderName;
-  if (auto made = files.create_folders(library); !made) return system_failure(made.error());
+  if (auto made = files.create_folders(library); !made) return bare(made.error());
   auto canonical_library = platform::canonical_path(library);
-  if (!canonical_library) return system_failure(canonical_library.error());
+  if (!canonical_library) return bare(canonical_library.error());
   if (path_within(entry.path, *canonical_library)) return fail(texts::kWorldContainsLibrary);
 
   const fs::path entry_dir = library_entry_dir(root, entry);
@@ -83,17 +80,17 @@ Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry,
 
   remove_unfinished_copies(library, files);
   auto temporary = platform::TempFolder::create_in(library, kCopyingPrefix);
-  if (!temporary) return system_failure(temporary.error());
+  if (!temporary) return bare(temporary.error());
   const fs::path new_game = pack::game_dir_of(temporary->path());
   TRY_CONTEXT(fmt::format(texts::kCopyFailed, entry.name),
-              copy_world_dir(entry.path, copied_world(new_game), true));
+              copy_world_dir(entry.path, copied_world(new_game), true, listed));
   if (!has_level_dat(new_game)) return fail(texts::kCopyWithoutLevelDat);
   // The rename must not reach the disk before the files it makes visible.
   if (auto flushed = platform::flush_file_system(temporary->path()); !flushed) {
-    return system_failure(flushed.error());
+    return bare(flushed.error());
   }
   if (auto moved = platform::rename_and_flush(files, temporary->path(), entry_dir); !moved) {
-    return system_failure(moved.error());
+    return bare(moved.error());
   }
   (void)temporary->keep();  // now the library entry itself
   return game;

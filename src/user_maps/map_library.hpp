@@ -10,6 +10,7 @@
 #include "platform/app_error.hpp"
 #include "platform/file_operations.hpp"
 #include "user_maps/map_entry.hpp"
+#include "user_maps/world_copy.hpp"
 
 namespace user_maps {
 
@@ -36,9 +37,11 @@ bool map_copy_present(const std::filesystem::path& root, const MapEntry& entry);
 // is assembled under a temporary name, flushed to the storage device and
 // renamed into place; on failure nothing new is left in the library.
 // Copies left behind by an earlier run that ended mid-way are removed first.
-// The library folder is made and the copy moved into place through `files`.
+// The library folder is made and the copy moved into place through `files`;
+// `listed` sees each folder of the world as the copy lists it.
 Result<std::filesystem::path> prepare_map_copy(
     const std::filesystem::path& root, const MapEntry& entry,
-    const platform::FileOperations& files = platform::system_file_operations());
+    const platform::FileOperations& files = platform::system_file_operations(),
+    const ListedFolderHook& listed = {});
 
 }  // namespace user_maps

@@ -2,8 +2,9 @@
 
 #include <system_error>
 
+#include "platform/file_error.hpp"
 #include "platform/file_operations.hpp"
-#include "platform/folder_reader.hpp"
+#include "platform/open_folder.hpp"
 #include "platform/system.hpp"
 #include "user_maps/map_texts.hpp"
 
@@ -11,30 +12,45 @@ namespace user_maps {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The listing's errors are the system's alone, without the path.
+std::unexpected<AppError> bare(const AppError& error) {
+  return std::unexpected(platform::bare_system_error(error));
+}
+
+// A NUL cannot be part of a file name: every system call would stop at it
+// and reach another folder than the one written.
+bool holds_nul(const fs::path& folder) { return folder.native().find('\0') != std::string::npos; }
+
+}  // namespace
+
 Result<std::optional<MapEntry>> map_entry_from_folder(const fs::path& folder) {
   if (!platform::is_regular_file_not_link(folder / "level.dat")) return std::nullopt;
   auto canonical = platform::canonical_path(folder);
-  if (!canonical) return std::unexpected(AppError::system(canonical.error()));
+  if (!canonical) return bare(canonical.error());
   return MapEntry{map_id_of(*canonical), map_name_of(folder), std::move(*canonical)};
 }
 
 Result<std::vector<MapEntry>> list_maps(const fs::path& folder, platform::PathRules rules) {
   std::error_code error;
-  if (!platform::is_absolute_path(rules, folder.native()) || !fs::is_directory(folder, error)) {
+  if (holds_nul(folder) || !platform::is_absolute_path(rules, folder.native()) ||
+      !fs::is_directory(folder, error)) {
     return fail(texts::kChooseExistingFolder);
   }
   if (auto itself = TRY(map_entry_from_folder(folder))) return std::vector{std::move(*itself)};
 
-  auto reader = platform::FolderReader::open(folder);
-  if (!reader)
-    return std::unexpected(AppError::system(reader.error()).context(texts::kFolderUnreadable));
+  auto opened = platform::OpenFolder::open(folder);
+  if (!opened) {
+    return std::unexpected(
+        platform::bare_system_error(opened.error()).context(texts::kFolderUnreadable));
+  }
+  auto listed = opened->entries();
+  if (!listed) return bare(listed.error());
   std::vector<MapEntry> entries;
-  for (;;) {
-    auto next = reader->next();
-    if (!next) return std::unexpected(AppError::system(next.error()));
-    if (!*next) break;
-    if ((*next)->kind != platform::EntryKind::folder) continue;
-    if (auto world = TRY(map_entry_from_folder(folder / (*next)->name))) {
+  for (const platform::FolderEntry& entry : *listed) {
+    if (entry.kind != platform::EntryKind::folder) continue;
+    if (auto world = TRY(map_entry_from_folder(folder / entry.name))) {
       entries.push_back(std::move(*world));
     }
   }

@@ -71,12 +71,12 @@ TEST(SkinLoaderJar, NamesAndFilesThatCount) {
     const fs::path mods = dir / c.name / "mods";
     fs::create_directories(mods);
     c.make(mods / c.name);
-    EXPECT_EQ(cloud::is_skin_loader_jar(fs::directory_entry(mods / c.name)), c.counts) << c.name;
+    const auto listed = platform::readable_folder_entries(mods);
+    ASSERT_EQ(listed.size(), 1u) << c.name;
+    EXPECT_EQ(cloud::is_skin_loader_jar(mods, listed.front()), c.counts) << c.name;
     EXPECT_EQ(cloud::first_folder_entry(mods, cloud::is_skin_loader_jar).has_value(), c.counts)
         << c.name;
   }
-  EXPECT_FALSE(cloud::is_skin_loader_jar(
-      std::unexpected(std::make_error_code(std::errc::permission_denied))));
 }
 
 TEST_F(SkinLoadlist, AGameWithoutTheModIsLeftAsItIs) {

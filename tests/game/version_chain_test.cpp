@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -155,18 +156,20 @@ TEST(InstalledVersions, AnUnreadableEntryIsSkippedAndTheListingGoesOn) {
     folder.write_client_jar(id);
     folder.write_profile(id, {{"mainClass", "net.Main"}, {"minecraftArguments", "--demo"}});
   }
-  const platform::FolderEntryName unreadable =
-      std::unexpected(std::make_error_code(std::errc::io_error));
+  const platform::ListedEntry unreadable = std::unexpected(AppError::from_errno(EIO));
+  const auto version = [](const char* id) {
+    return platform::ListedEntry(platform::FolderEntry{id, platform::EntryKind::folder});
+  };
   struct Case {
     const char* what;
-    std::vector<platform::FolderEntryName> entries;
+    std::vector<platform::ListedEntry> entries;
     std::vector<std::string> kept;
   };
   const Case cases[] = {
-      {"first", {unreadable, "1.20.1", "1.21.1"}, {"1.20.1", "1.21.1"}},
-      {"between", {"1.20.1", unreadable, "1.21.1"}, {"1.20.1", "1.21.1"}},
-      {"last", {"1.21.1", unreadable}, {"1.21.1"}},
-      {"two", {unreadable, unreadable, "1.21.1"}, {"1.21.1"}},
+      {"first", {unreadable, version("1.20.1"), version("1.21.1")}, {"1.20.1", "1.21.1"}},
+      {"between", {version("1.20.1"), unreadable, version("1.21.1")}, {"1.20.1", "1.21.1"}},
+      {"last", {version("1.21.1"), unreadable}, {"1.21.1"}},
+      {"two", {unreadable, unreadable, version("1.21.1")}, {"1.21.1"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(game::installed_version_names(folder.path(), c.entries), c.kept) << c.what;

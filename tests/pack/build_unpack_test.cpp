@@ -1,14 +1,15 @@
 #include "pack/build_unpack.hpp"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "pack/unpack_fixture.hpp"
 #include "storage/json_store.hpp"
+#include "support/descriptor_limit.hpp"
 
 namespace {
 
@@ -235,6 +236,27 @@ TEST(BuildUnpack, TheFirstFailingEntryWinsWhateverTheWorkersDo) {
     EXPECT_EQ(b.result.error().whole(), "Размер файла в архиве не совпадает с заявленным.");
     EXPECT_EQ(test_support::list_names(dir / "root" / "instances"), std::vector<std::string>{});
   }
+}
+
+// A tree nested deeper than the descriptors the process may hold is
+// unpacked before a later entry fails; the temporary folder still goes.
+TEST(BuildUnpack, AFailureAfterADeepTreeLeavesNoTemporaryFolder) {
+  test_support::TempDir dir;
+  std::string deep = "config";
+  for (int level = 0; level < 300; ++level) deep += "/d";
+  test_support::write_raw_zip(dir / "deep.zip",
+                              {test_support::raw_description(),
+                               {.name = deep + "/f", .data = "x"},
+                               {.name = "config/crc", .data = "0123456789", .crc = 1}});
+  test_support::RecordingUnpackReporter reporter;
+  auto result = [&] {
+    const test_support::DescriptorLimit limit(64);
+    return pack::import_build_archive(dir / "root", dir / "deep.zip", {reporter, false},
+                                      {.workers = 1});
+  }();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().whole(), "CRC error");
+  EXPECT_EQ(test_support::list_names(dir / "root" / "instances"), std::vector<std::string>{});
 }
 
 TEST(BuildUnpack, AcceptedEntriesLandInTheGameFolderWithTheRecordBeside) {

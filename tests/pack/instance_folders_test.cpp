@@ -122,26 +122,29 @@ TEST(OnlyWorldFolder, ExactlyOneEntryWithALevelDatFile) {
 TEST(OtherMapInstance, CountsByNameAloneButNeverTheSameDigest) {
   test_support::TempDir dir;
   const fs::path root = dir / "instances";
-  EXPECT_FALSE(pack::has_other_map_instance(kId, "Orchid", root)) << "no root";
+  EXPECT_FALSE(pack::has_other_instance(kId, false, "Orchid", root)) << "no root";
   make_instance(root, kId);
-  EXPECT_FALSE(pack::has_other_map_instance(kId, "Orchid", root)) << "the published digest itself";
+  EXPECT_FALSE(pack::has_other_instance(kId, false, "Orchid", root))
+      << "the published digest itself";
   make_instance(root, kOther, "orchid");
-  EXPECT_FALSE(pack::has_other_map_instance(kId, "Orchid", root)) << "a name in another case";
+  EXPECT_FALSE(pack::has_other_instance(kId, false, "Orchid", root)) << "a name in another case";
   fs::create_directories(root / ".import-Ab12Cd" / "game");
-  EXPECT_FALSE(pack::has_other_map_instance(kId, "Orchid", root)) << "a temporary folder";
+  EXPECT_FALSE(pack::has_other_instance(kId, false, "Orchid", root)) << "a temporary folder";
   make_instance(root, std::string(64, 'c'), "Orchid");
-  EXPECT_TRUE(pack::has_other_map_instance(kId, "Orchid", root));
-  EXPECT_FALSE(pack::has_other_map_instance(kId, "Orchid ", root)) << "names are not trimmed";
+  EXPECT_TRUE(pack::has_other_instance(kId, false, "Orchid", root));
+  EXPECT_FALSE(pack::has_other_instance(kId, false, "Orchid ", root)) << "names are not trimmed";
 }
 
 TEST(OtherMapInstance, WithTheMarkerRequiredOnlyCompleteInstancesCount) {
   test_support::TempDir dir;
   const fs::path instance = make_instance(dir.path(), kOther, "Another name");
-  const fs::directory_entry entry(instance);
-  EXPECT_FALSE(pack::is_catalog_ready_instance(kId, true, "Orchid", entry));
+  EXPECT_FALSE(pack::is_catalog_ready_instance(kId, true, "Orchid", instance));
+  EXPECT_FALSE(pack::has_other_instance(kId, true, "Orchid", dir.path()));
   write_file(instance / pack::kCatalogReadyMarker, "");
-  EXPECT_TRUE(pack::is_catalog_ready_instance(kId, true, "Orchid", entry)) << "any name";
-  EXPECT_FALSE(pack::is_catalog_ready_instance(kOther, true, "Orchid", entry)) << "the same digest";
+  EXPECT_TRUE(pack::is_catalog_ready_instance(kId, true, "Orchid", instance)) << "any name";
+  EXPECT_TRUE(pack::has_other_instance(kId, true, "Orchid", dir.path()));
+  EXPECT_FALSE(pack::is_catalog_ready_instance(kOther, true, "Orchid", instance))
+      << "the same digest";
 }
 
 }  // namespace

@@ -21,7 +21,11 @@ TEST(CanonicalPath, LinksDotsAndTrailingSeparatorsResolve) {
     ASSERT_TRUE(canonical) << written;
     EXPECT_EQ(*canonical, real);
   }
-  EXPECT_FALSE(platform::canonical_path(dir / "missing"));
+  auto missing = platform::canonical_path(dir / "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().whole(),
+            (dir / "missing").string() + ": " +
+                std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
 }  // namespace

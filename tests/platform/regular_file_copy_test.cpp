@@ -5,18 +5,26 @@
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 
-#include "platform/folder_reader.hpp"
+#include "platform/open_folder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// Copies `from` to `to` as a walk does: the source opened from its folder,
+// the target made in its folder.
+Status copy_by_walk(const fs::path& from, const fs::path& to) {
+  const platform::OpenFolder source_folder = TRY(platform::OpenFolder::open(from.parent_path()));
+  const platform::OpenedEntry source = TRY(source_folder.open_entry(from.filename()));
+  const platform::OpenFolder target_folder = TRY(platform::OpenFolder::open(to.parent_path()));
+  return platform::copy_regular_file(source, target_folder, to.filename());
+}
+
 void expect_copied(const fs::path& from, const fs::path& to) {
-  auto copied = platform::copy_regular_file(from, to);
-  ASSERT_TRUE(copied) << copied.error().message();
+  auto copied = copy_by_walk(from, to);
+  ASSERT_TRUE(copied) << copied.error().whole();
   EXPECT_EQ(test_support::read_file(to), test_support::read_file(from));
   EXPECT_EQ(fs::status(to).permissions(), fs::status(from).permissions());
   EXPECT_EQ(fs::last_write_time(to), fs::last_write_time(from));
@@ -52,41 +60,31 @@ TEST(RegularFileCopy, OnlyARegularFileIsCopied) {
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   fs::create_directory(dir / "folder");
   const std::pair<const char*, std::errc> refused[] = {
-      {"link", std::errc::too_many_symbolic_link_levels},
+      {"link", std::errc::not_supported},
       {"pipe", std::errc::not_supported},
       {"folder", std::errc::not_supported},
       {"missing", std::errc::no_such_file_or_directory},
   };
   for (const auto& [name, error] : refused) {
-    auto copied = platform::copy_regular_file(dir / name, dir / "to");
+    auto copied = copy_by_walk(dir / name, dir / "to");
     ASSERT_FALSE(copied) << name;
-    EXPECT_EQ(copied.error(), std::make_error_code(error)) << name;
+    EXPECT_EQ(copied.error().whole(),
+              (dir / name).string() + ": " + std::make_error_code(error).message());
     EXPECT_FALSE(fs::exists(dir / "to")) << name;
   }
 }
 
-TEST(FolderReader, EntriesComeWithTheirOwnTypeLinksNotFollowed) {
+TEST(RegularFileCopy, ALinkInTheTargetsPlaceIsNotFollowed) {
   test_support::TempDir dir;
-  test_support::write_file(dir / "file", "x");
-  fs::create_directory(dir / "folder");
-  fs::create_directory_symlink(dir / "folder", dir / "folder link");
-  fs::create_symlink(dir / "missing", dir / "dangling");
-  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-
-  auto reader = platform::FolderReader::open(dir.path());
-  ASSERT_TRUE(reader);
-  std::map<std::string, platform::EntryKind> kinds;
-  for (auto next = reader->next(); next && *next; next = reader->next()) {
-    kinds[(*next)->name] = (*next)->kind;
-  }
-  using platform::EntryKind;
-  EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{{"dangling", EntryKind::link},
-                                                     {"file", EntryKind::regular_file},
-                                                     {"folder", EntryKind::folder},
-                                                     {"folder link", EntryKind::link},
-                                                     {"pipe", EntryKind::other}}));
-  EXPECT_EQ(platform::FolderReader::open(dir / "file").error(),
-            std::make_error_code(std::errc::not_a_directory));
+  test_support::write_file(dir / "from", "new");
+  test_support::write_file(dir / "outside", "kept");
+  fs::create_symlink(dir / "outside", dir / "to");
+  auto copied = copy_by_walk(dir / "from", dir / "to");
+  ASSERT_FALSE(copied);
+  EXPECT_EQ(copied.error().whole(),
+            (dir / "to").string() + ": " +
+                std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+  EXPECT_EQ(test_support::read_file(dir / "outside"), "kept");
 }
 
 }  // namespace

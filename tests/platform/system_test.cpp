@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "platform/digest.hpp"
-#include "platform/folder_entries.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -52,27 +49,6 @@ TEST(FileTests, LinksAreFollowedOnlyWhereTheNameSaysSo) {
   EXPECT_FALSE(platform::is_regular_file_not_link(dir / "file-link"));
   EXPECT_FALSE(platform::is_regular_file_not_link(dir / "folder"));
   EXPECT_FALSE(platform::is_regular_file_not_link(dir / "missing"));
-}
-
-TEST(FolderEntries, EveryNameButTheDotsAsRawBytes) {
-  test_support::TempDir dir;
-  test_support::write_file(dir / "file", "x");
-  fs::create_directory(dir / "folder");
-  fs::create_symlink(dir / "missing", dir / "dangling");
-  test_support::write_file(dir / "bad\xFFname", "x");
-  auto entries = platform::folder_entry_names(dir.path());
-  ASSERT_TRUE(entries);
-  std::vector<std::string> names;
-  for (const auto& entry : *entries) {
-    ASSERT_TRUE(entry) << entry.error().message();
-    names.push_back(*entry);
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"bad\xFFname", "dangling", "file", "folder"}));
-
-  for (const fs::path& not_a_folder : {dir / "missing", dir / "file"}) {
-    EXPECT_FALSE(platform::folder_entry_names(not_a_folder)) << not_a_folder;
-  }
 }
 
 TEST(OwnExecutable, IsThisTestProgram) {

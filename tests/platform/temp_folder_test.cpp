@@ -1,11 +1,12 @@
 #include "platform/temp_folder.hpp"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "support/descriptor_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -105,11 +106,15 @@ TEST(TempFolder, MovedFromValueLeavesTheFolderToTheNewOwner) {
   EXPECT_TRUE(test_support::list_names(dir.path()).empty());
 }
 
-TEST(TempFolder, MissingParentIsAnError) {
+TEST(TempFolder, MissingParentIsAnErrorNamingTheFolderItWouldMake) {
   test_support::TempDir dir;
   auto folder = TempFolder::create_in(dir / "missing", ".tmp");
   ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error(), std::errc::no_such_file_or_directory);
+  const std::string whole = folder.error().whole();
+  EXPECT_TRUE(whole.starts_with((dir / "missing" / ".tmp").string())) << whole;
+  EXPECT_TRUE(
+      whole.ends_with(": " + std::make_error_code(std::errc::no_such_file_or_directory).message()))
+      << whole;
 }
 
 TEST(RemoveTree, ALinkGivenAsTheTreeIsRemovedAsALink) {
@@ -120,6 +125,46 @@ TEST(RemoveTree, ALinkGivenAsTheTreeIsRemovedAsALink) {
   EXPECT_EQ(test_support::list_names(dir.path()), std::vector<std::string>{"target"});
   EXPECT_EQ(test_support::read_file(dir / "target" / "keep.txt"), "kept");
   EXPECT_TRUE(platform::remove_tree(dir / "link")) << "a missing path is no error";
+}
+
+// A tree nested deeper than the descriptors the process may hold, with a
+// file and a link on every level.
+fs::path make_deep_tree(const fs::path& top, int depth) {
+  fs::create_directories(top);
+  fs::path folder = top;
+  for (int level = 0; level < depth; ++level) {
+    folder /= "d";
+    fs::create_directory(folder);
+    test_support::write_file(folder / "f", "x");
+    fs::create_symlink(top.parent_path() / "outside", folder / "l");
+  }
+  return folder;
+}
+
+TEST(RemoveTree, ATreeDeeperThanTheDescriptorLimitGoesWhole) {
+  test_support::TempDir dir;
+  test_support::write_file(dir / "outside" / "keep.txt", "kept");
+  make_deep_tree(dir / "deep", 300);
+  {
+    const test_support::DescriptorLimit limit(64);
+    auto removed = platform::remove_tree(dir / "deep");
+    ASSERT_TRUE(removed) << removed.error().whole();
+  }
+  EXPECT_EQ(test_support::list_names(dir.path()), std::vector<std::string>{"outside"});
+  EXPECT_EQ(test_support::read_file(dir / "outside" / "keep.txt"), "kept");
+
+  // A dropped temporary folder goes the same way.
+  fs::path made;
+  {
+    auto created = TempFolder::create_in(dir.path(), ".import-");
+    ASSERT_TRUE(created);
+    std::optional<TempFolder> folder(std::move(*created));
+    made = folder->path();
+    make_deep_tree(made, 300);
+    const test_support::DescriptorLimit limit(64);
+    folder.reset();
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(made)));
 }
 
 TEST(SyncFolder, FlushesAFolderAndRefusesAFile) {

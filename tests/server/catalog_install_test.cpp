@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "catalog_fixture.hpp"
@@ -23,6 +24,13 @@ using test_support::FakeReply;
 using test_support::read_file;
 using test_support::write_file;
 using test_support::ZipItem;
+
+// A text with the random characters of a staging folder's name as XXXXXX.
+std::string without_staging_name(std::string text) {
+  const std::size_t at = text.find(".setup-");
+  if (at != std::string::npos) text.replace(at + 7, 6, "XXXXXX");
+  return text;
+}
 
 const std::vector<ZipItem> kFirstBuild{{"saves/Shipped/level.dat", "shipped world"},
                                        {"config/map.txt", "first"}};
@@ -191,8 +199,8 @@ TEST_F(CatalogInstall, AFailedOlderLayoutMoveLeavesTheFolderWhereItWas) {
   fixture.files.fail_when(FailingFileOperations::rename_from(older));
   auto done = install();
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error().whole(),
-            "Закройте Minecraft, чтобы перенести сборку.: Device or resource busy");
+  EXPECT_EQ(done.error().whole(), "Закройте Minecraft, чтобы перенести сборку.: " +
+                                      FailingFileOperations::refused_text(older));
   EXPECT_TRUE(fs::is_regular_file(older / "build.json"));
   EXPECT_FALSE(fs::exists(instance()));
 }
@@ -218,23 +226,26 @@ TEST_F(CatalogInstall, ARefusedSwapKeepsTheLiveInstanceAndItsWorlds) {
   struct Case {
     const char* name;
     FailingFileOperations::Rule rule;
-    const char* error;
+    std::string error;  // the staging folder's random characters as XXXXXX
   };
   const Case cases[] = {
       {"the live instance cannot be parked", FailingFileOperations::rename_from(instance()),
-       "Не удалось заменить сборку. Закройте Minecraft и повторите.: Device or resource busy"},
+       "Не удалось заменить сборку. Закройте Minecraft и повторите.: " +
+           FailingFileOperations::refused_text(instance())},
       {"the new instance cannot be moved into place",
        [&](const test_support::FileCall& call) {
          return FailingFileOperations::rename_to(instance())(call) && call.from.filename() == sha;
        },
-       "Не удалось сохранить новую сборку.: Device or resource busy"},
+       "Не удалось сохранить новую сборку.: " +
+           FailingFileOperations::refused_text(fixture.map_folder("forest") / ".setup-XXXXXX" /
+                                               "instances" / sha)},
   };
   for (const Case& test : cases) {
     fixture.files.clear_failures();
     fixture.files.fail_when(test.rule);
     auto done = install(true);
     ASSERT_FALSE(done) << test.name;
-    EXPECT_EQ(done.error().whole(), test.error) << test.name;
+    EXPECT_EQ(without_staging_name(done.error().whole()), test.error) << test.name;
     EXPECT_EQ(tree_snapshot(instance()), before) << test.name;
     EXPECT_TRUE(staging_folders().empty()) << test.name;
     EXPECT_FALSE(fs::exists(fixture.saved_worlds("forest", sha))) << test.name;
@@ -250,8 +261,10 @@ TEST_F(CatalogInstall, AReplacedInstanceThatCannotGoBackIsKeptAndNamed) {
   const auto staging = staging_folders();
   ASSERT_EQ(staging.size(), 1u);
   const fs::path previous = fixture.map_folder("forest") / staging[0] / "previous";
-  EXPECT_EQ(done.error().whole(), "Не удалось сохранить новую сборку. Прежняя сборка сохранена в "
-                                  "папке " + previous.string() + ".: Device or resource busy");
+  EXPECT_EQ(
+      done.error().whole(),
+      "Не удалось сохранить новую сборку. Прежняя сборка сохранена в папке " + previous.string() +
+          ".: " + FailingFileOperations::refused_text(previous.parent_path() / "instances" / sha));
   // The parked instance without its saves, which wait in the saved-worlds folder.
   EXPECT_TRUE(fs::is_regular_file(previous / "catalog-ready"));
   EXPECT_FALSE(fs::exists(previous / "game" / "saves"));

@@ -94,8 +94,8 @@ TEST_F(CatalogJobs, AFailedReinstallEndsInErrorWithTheWholeChain) {
   fixture.files.fail_when(FailingFileOperations::rename_from(fixture.instance("forest", sha)));
   const server::Activity end = run("reinstall");
   EXPECT_EQ(end.state, ActivityState::error);
-  EXPECT_EQ(end.message,
-            "Не удалось заменить сборку. Закройте Minecraft и повторите.: Device or resource busy");
+  EXPECT_EQ(end.message, "Не удалось заменить сборку. Закройте Minecraft и повторите.: " +
+                             FailingFileOperations::refused_text(fixture.instance("forest", sha)));
   EXPECT_EQ(end.progress, 0);
 }
 

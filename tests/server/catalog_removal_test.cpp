@@ -123,7 +123,8 @@ TEST_F(CatalogRemoval, AnInstanceThatCannotBeMovedAwayStaysWithItsWorlds) {
   auto removed = remove();
   ASSERT_FALSE(removed);
   EXPECT_EQ(removed.error().whole(),
-            "Не удалось удалить сборку. Закройте Minecraft и повторите.: Device or resource busy");
+            "Не удалось удалить сборку. Закройте Minecraft и повторите.: " +
+                FailingFileOperations::refused_text(instance()));
   EXPECT_EQ(tree_snapshot(instance()), before);
   EXPECT_FALSE(fs::exists(saved()));
   EXPECT_TRUE(removal_folders().empty());
@@ -135,8 +136,8 @@ TEST_F(CatalogRemoval, AnArchiveThatCannotBeDeletedFailsWithTheInstanceGoneAndWo
   fixture.files.fail_when(FailingFileOperations::of_kind(test_support::FileCall::Kind::remove_file));
   auto removed = remove();
   ASSERT_FALSE(removed);
-  EXPECT_EQ(removed.error().whole(),
-            "Не удалось удалить скачанный архив сборки.: Device or resource busy");
+  EXPECT_EQ(removed.error().whole(), "Не удалось удалить скачанный архив сборки.: " +
+                                         FailingFileOperations::refused_text(archive()));
   EXPECT_FALSE(fs::exists(instance()));
   EXPECT_TRUE(removal_folders().empty());
   EXPECT_EQ(read_file(saved() / "Shipped" / "level.dat"), "shipped world");
@@ -147,9 +148,11 @@ TEST_F(CatalogRemoval, FilesThatCannotBeDeletedStayInTheRemovalFolder) {
   fixture.files.fail_when(FailingFileOperations::of_kind(test_support::FileCall::Kind::remove_tree));
   auto removed = remove();
   ASSERT_FALSE(removed);
-  EXPECT_EQ(removed.error().whole(), "Не удалось удалить файлы сборки.: Device or resource busy");
   const auto left = removal_folders();
   ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(removed.error().whole(),
+            "Не удалось удалить файлы сборки.: " +
+                FailingFileOperations::refused_text(instance().parent_path() / left[0]));
   EXPECT_TRUE(fs::is_regular_file(instance().parent_path() / left[0] / "instance" / "build.json"));
   EXPECT_FALSE(fs::exists(archive()));
 }

@@ -120,7 +120,9 @@ TEST(MapFolderView, AFolderThatCannotBeListedIsRefusedOnPostAndShownOnGet) {
   test_support::TempDir dir;
   test_support::write_file(dir / "file", "x");
   fs::create_directories(dir / "deleted");
-  for (const fs::path& folder : {fs::path("saves"), dir / "missing", dir / "file"}) {
+  make_world(dir / "specials" / "World");
+  const fs::path with_nul((dir / "specials").string() + std::string(1, '\0') + "/etc");
+  for (const fs::path& folder : {fs::path("saves"), dir / "missing", dir / "file", with_nul}) {
     const RawResponse refused =
         service.desktop_post("/api/desktop/maps", R"({"folder":)" + folder_json(folder) + "}");
     EXPECT_EQ(refused.status, 400) << folder;

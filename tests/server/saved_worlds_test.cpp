@@ -110,8 +110,8 @@ TEST_F(SavedWorlds, AFailedStashMoveLeavesTheSavesInTheInstance) {
   files.fail_when(FailingFileOperations::rename_from(saves()));
   auto stashed = stash();
   ASSERT_FALSE(stashed);
-  EXPECT_EQ(stashed.error().chain().front(), "Не удалось сохранить миры сборки.");
-  EXPECT_EQ(stashed.error().chain().size(), 2u);
+  EXPECT_EQ(stashed.error().whole(),
+            "Не удалось сохранить миры сборки.: " + FailingFileOperations::refused_text(saves()));
   EXPECT_EQ(read_file(saves() / "Mine" / "level.dat"), "player's world");
 }
 

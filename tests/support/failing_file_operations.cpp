@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/file_error.hpp"
+
 namespace test_support {
 
 namespace fs = std::filesystem;
@@ -49,6 +51,11 @@ std::vector<FileCall> FailingFileOperations::calls() const {
   return calls_;
 }
 
+std::string FailingFileOperations::refused_text(const fs::path& path) {
+  return platform::file_error(path, std::make_error_code(std::errc::device_or_resource_busy))
+      .whole();
+}
+
 std::vector<FileCall> FailingFileOperations::renames_without_flush() const {
   const std::vector<FileCall> log = calls();
   std::vector<FileCall> unflushed;
@@ -61,49 +68,48 @@ std::vector<FileCall> FailingFileOperations::renames_without_flush() const {
   return unflushed;
 }
 
-platform::FileStatus FailingFileOperations::logged(
-    FileCall call, const std::function<platform::FileStatus()>& operation) const {
+Status FailingFileOperations::logged(FileCall call,
+                                     const std::function<Status()>& operation) const {
   std::size_t index = 0;
-  std::error_code refused;
+  std::optional<AppError> refused;
   {
     std::lock_guard lock(mutex_);
     index = calls_.size();
     calls_.push_back(call);
     for (const Failure& failure : failures_) {
       if (failure.rule(call)) {
-        refused = std::make_error_code(failure.code);
+        refused = platform::file_error(call.from, std::make_error_code(failure.code));
         break;
       }
     }
   }
-  platform::FileStatus result =
-      refused ? platform::FileStatus(std::unexpected(refused)) : operation();
+  Status result = refused ? Status(std::unexpected(std::move(*refused))) : operation();
   std::lock_guard lock(mutex_);
   calls_[index].failed = !result;
   return result;
 }
 
-platform::FileStatus FailingFileOperations::rename(const fs::path& from, const fs::path& to) const {
+Status FailingFileOperations::rename(const fs::path& from, const fs::path& to) const {
   return logged({FileCall::Kind::rename, from, to},
                 [&] { return platform::system_file_operations().rename(from, to); });
 }
 
-platform::FileStatus FailingFileOperations::create_folders(const fs::path& folder) const {
+Status FailingFileOperations::create_folders(const fs::path& folder) const {
   return logged({FileCall::Kind::create_folders, folder, {}},
                 [&] { return platform::system_file_operations().create_folders(folder); });
 }
 
-platform::FileStatus FailingFileOperations::remove_tree(const fs::path& path) const {
+Status FailingFileOperations::remove_tree(const fs::path& path) const {
   return logged({FileCall::Kind::remove_tree, path, {}},
                 [&] { return platform::system_file_operations().remove_tree(path); });
 }
 
-platform::FileStatus FailingFileOperations::remove_file(const fs::path& path) const {
+Status FailingFileOperations::remove_file(const fs::path& path) const {
   return logged({FileCall::Kind::remove_file, path, {}},
                 [&] { return platform::system_file_operations().remove_file(path); });
 }
 
-platform::FileStatus FailingFileOperations::flush_folder(const fs::path& folder) const {
+Status FailingFileOperations::flush_folder(const fs::path& folder) const {
   return logged({FileCall::Kind::flush_folder, folder, {}},
                 [&] { return platform::system_file_operations().flush_folder(folder); });
 }

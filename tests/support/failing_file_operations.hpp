@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -43,18 +44,21 @@ class FailingFileOperations final : public platform::FileOperations {
   // The renames done whose next call is not a flush of the folder renamed into.
   std::vector<FileCall> renames_without_flush() const;
 
-  platform::FileStatus rename(const std::filesystem::path& from,
-                              const std::filesystem::path& to) const override;
-  platform::FileStatus create_folders(const std::filesystem::path& folder) const override;
-  platform::FileStatus remove_tree(const std::filesystem::path& path) const override;
-  platform::FileStatus remove_file(const std::filesystem::path& path) const override;
-  platform::FileStatus flush_folder(const std::filesystem::path& folder) const override;
+  // What a call refused with the default code reads as: its (first) path,
+  // then the system's text.
+  static std::string refused_text(const std::filesystem::path& path);
+
+  Status rename(const std::filesystem::path& from, const std::filesystem::path& to) const override;
+  Status create_folders(const std::filesystem::path& folder) const override;
+  Status remove_tree(const std::filesystem::path& path) const override;
+  Status remove_file(const std::filesystem::path& path) const override;
+  Status flush_folder(const std::filesystem::path& folder) const override;
 
  private:
-  // Logs the call and runs `operation` unless a rule refuses it; the log
-  // keeps whether it failed.
-  platform::FileStatus logged(FileCall call,
-                              const std::function<platform::FileStatus()>& operation) const;
+  // Logs the call and runs `operation` unless a rule refuses it, with an
+  // error as the system's operations give it: naming the call's (first)
+  // path. The log keeps whether it failed.
+  Status logged(FileCall call, const std::function<Status()>& operation) const;
 
   struct Failure {
     Rule rule;

@@ -1,12 +1,15 @@
 #include "user_maps/map_library.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "platform/file_error.hpp"
 #include "support/failing_file_operations.hpp"
 #include "support/temp_dir.hpp"
 #include "user_maps/map_listing.hpp"
@@ -148,6 +151,101 @@ TEST_F(MapLibrary, WorldsThatCannotBeCopiedFaithfullyAreRefusedAndLeaveNothing) 
   }
 }
 
+TEST_F(MapLibrary, FoldersKeepTheirModesOpenToTheirOwner) {
+  const MapEntry entry = world();
+  const std::pair<const char*, unsigned> cases[] = {
+      {"data", 0700}, {"region", 0750}, {"shared", 0775}, {"read-only", 0500}};
+  for (const auto& [name, mode] : cases) {
+    fs::create_directories(entry.path / name);
+    fs::permissions(entry.path / name, fs::perms(mode));
+  }
+  fs::permissions(entry.path, fs::perms(0710));
+  auto game = prepare(entry);
+  ASSERT_TRUE(game) << game.error().whole();
+  const fs::path copy = *game / "saves" / "world";
+  EXPECT_EQ(fs::status(copy).permissions(), fs::perms(0710));
+  for (const auto& [name, mode] : cases) {
+    // The owner always keeps the right to fill, enter and delete the copy.
+    EXPECT_EQ(fs::status(copy / name).permissions(), fs::perms(mode | 0700)) << name;
+  }
+}
+
+// Events on an outside folder: whether anything opened or read it, or a
+// file in it.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS), 0);
+  }
+  ~OpenWatch() { ::close(fd_); }
+  bool saw_anything() const {
+    char events[4096];
+    return ::read(fd_, events, sizeof events) > 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Another program changes the world while it is copied: after the copy has
+// listed a folder and before it opens the entry.
+TEST_F(MapLibrary, AnEntryChangedAfterItsFolderWasListedIsRefusedAndNothingOutsideIsRead) {
+  struct Case {
+    const char* what;
+    const char* folder;  // whose listing the change follows, in the world
+    void (*change)(const fs::path& world, const fs::path& outside);
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"a sub-folder swapped for a link to an outside folder", "",
+       [](const fs::path& world, const fs::path& outside) {
+         fs::rename(world / "region", world / "region-moved");
+         fs::create_directory_symlink(outside, world / "region");
+       },
+       "Ссылки в папке мира не поддерживаются."},
+      {"a file swapped for a link to an outside file", "data",
+       [](const fs::path& world, const fs::path& outside) {
+         fs::remove(world / "data" / "raids.dat");
+         fs::create_symlink(outside / "secret.dat", world / "data" / "raids.dat");
+       },
+       "Ссылки в папке мира не поддерживаются."},
+      {"a file swapped for a pipe", "data",
+       [](const fs::path& world, const fs::path&) {
+         fs::remove(world / "data" / "raids.dat");
+         ASSERT_EQ(::mkfifo((world / "data" / "raids.dat").c_str(), 0600), 0);
+       },
+       "Особые файлы в папке мира не поддерживаются."},
+      {"a sub-folder swapped for a file", "",
+       [](const fs::path& world, const fs::path&) {
+         fs::remove_all(world / "region");
+         test_support::write_file(world / "region", "x");
+       },
+       "Особые файлы в папке мира не поддерживаются."},
+  };
+  const fs::path outside = dir_ / "outside";
+  test_support::write_file(outside / "secret.dat", "not the player's world");
+  test_support::write_file(outside / "level.dat", "another world");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MapEntry entry = world(c.what);
+    const fs::path changed_after = *c.folder ? entry.path / c.folder : entry.path;
+    const OpenWatch watch(outside);
+    bool changed = false;
+    auto prepared = user_maps::prepare_map_copy(root(), entry, platform::system_file_operations(),
+                                                [&](const fs::path& folder) {
+                                                  if (changed || folder != changed_after) return;
+                                                  changed = true;
+                                                  c.change(entry.path, outside);
+                                                });
+    ASSERT_TRUE(changed);
+    ASSERT_FALSE(prepared);
+    EXPECT_EQ(prepared.error().whole(),
+              std::string("Не удалось скопировать карту «") + c.what + "».: " + c.cause);
+    EXPECT_TRUE(library_names().empty()) << ::testing::PrintToString(library_names());
+    EXPECT_FALSE(watch.saw_anything());
+  }
+}
+
 TEST_F(MapLibrary, AWorldThatHoldsTheLibraryIsRefused) {
   const MapEntry entry = world();
   auto prepared = user_maps::prepare_map_copy(entry.path / "launcher", entry);
@@ -189,19 +287,20 @@ TEST_F(MapLibrary, AWorldThatLostItsLevelDatLeavesNothingBehind) {
 // The system's operations, but a rename fails as a busy folder's would.
 class RefusingRename final : public platform::FileOperations {
  public:
-  platform::FileStatus rename(const fs::path&, const fs::path&) const override {
-    return std::unexpected(std::make_error_code(std::errc::device_or_resource_busy));
+  Status rename(const fs::path& from, const fs::path&) const override {
+    return std::unexpected(
+        platform::file_error(from, std::make_error_code(std::errc::device_or_resource_busy)));
   }
-  platform::FileStatus create_folders(const fs::path& folder) const override {
+  Status create_folders(const fs::path& folder) const override {
     return platform::system_file_operations().create_folders(folder);
   }
-  platform::FileStatus remove_tree(const fs::path& path) const override {
+  Status remove_tree(const fs::path& path) const override {
     return platform::system_file_operations().remove_tree(path);
   }
-  platform::FileStatus remove_file(const fs::path& path) const override {
+  Status remove_file(const fs::path& path) const override {
     return platform::system_file_operations().remove_file(path);
   }
-  platform::FileStatus flush_folder(const fs::path& folder) const override {
+  Status flush_folder(const fs::path& folder) const override {
     return platform::system_file_operations().flush_folder(folder);
   }
 };

@@ -67,9 +67,18 @@ TEST(MapNames, TheLastComponentAsWrittenOrTheWholePath) {
   }
 }
 
-TEST(MapIds, TheDigestOfTheCanonicalPathText) {
-  EXPECT_EQ(user_maps::map_id_of("/home/u/saves/Мир"),
-            "4bb6fbc36113ed0dd0cc816159fbabc07cef7d378fd9c85f558ac165ab9d57c5");
+TEST(MapIds, TheDigestOfTheCanonicalPathsBytes) {
+  const std::pair<const char*, const char*> cases[] = {
+      // Valid UTF-8: the digest of its text, as it always was.
+      {"/home/u/saves/Мир", "4bb6fbc36113ed0dd0cc816159fbabc07cef7d378fd9c85f558ac165ab9d57c5"},
+      // Bytes that are not UTF-8 enter as they are, never as U+FFFD.
+      {"/saves/twin-\xff", "ebcf25b51bb071f14bd0f8565ca74aad608b9ddd98cae2fbcc5634180a0121d7"},
+      {"/saves/twin-\xfe", "5539991ba0291adb7a0aa12d9158015fca4de0beb7bcb273a5dc057792f39943"},
+      {"/saves/twin-\uFFFD", "8f1e840a65b54f5fbd571f097e96bc1d142f733924cf80a0bbb8db3dc7ff8cbe"},
+  };
+  for (const auto& [path, id] : cases) {
+    EXPECT_EQ(user_maps::map_id_of(path), id) << path;
+  }
 }
 
 TEST(MapListing, OnlyRealSubFoldersWithARegularLevelDatAreWorlds) {
@@ -136,13 +145,32 @@ TEST(MapListing, NamesThatAreNotUnicodeAreShownWithReplacements) {
   EXPECT_EQ(entries[0].path.filename().native(), "caf\xe9");
 }
 
+// Two worlds whose names differ only in bytes that are not UTF-8 are shown
+// alike but stay two worlds.
+TEST(MapListing, NamesThatDifferOnlyInInvalidBytesKeepTheirOwnIds) {
+  test_support::TempDir dir;
+  make_world(dir / "saves" / "twin-\xff");
+  make_world(dir / "saves" / "twin-\xfe");
+  const auto entries = listed(dir / "saves");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(names_of(entries), (std::vector<std::string>{"twin-\uFFFD", "twin-\uFFFD"}));
+  EXPECT_NE(entries[0].id, entries[1].id);
+  for (const auto& entry : entries) EXPECT_EQ(entry.id, user_maps::map_id_of(entry.path));
+}
+
 TEST(MapListing, OnlyAnExistingAbsoluteFolderCanBeListed) {
   test_support::TempDir dir;
   test_support::write_file(dir / "file", "x");
   fs::create_directories(dir / "empty");
   EXPECT_TRUE(listed(dir / "empty").empty());
+  // A NUL ends the path for every system call: the folder before it, a
+  // world and its saves, is not the folder that was written.
+  make_world(dir / "specials" / "World");
+  const std::string nul(1, '\0');
   for (const fs::path& folder :
-       {fs::path("saves"), fs::path("./saves"), fs::path(""), dir / "missing", dir / "file"}) {
+       {fs::path("saves"), fs::path("./saves"), fs::path(""), dir / "missing", dir / "file",
+        fs::path((dir / "specials").string() + nul + "/etc"),
+        fs::path((dir / "specials" / "World").string() + nul)}) {
     auto entries = user_maps::list_maps(folder);
     ASSERT_FALSE(entries) << folder;
     EXPECT_EQ(entries.error().whole(), "Выберите существующую папку с картами.") << folder;

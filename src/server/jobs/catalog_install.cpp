@@ -58,11 +58,9 @@ Status adopt_older_instance(const Install& install) {
     if (is_active_build_folder(install.state, roots.first, candidate, install.published.sha256)) {
       continue;
     }
-    if (auto moved = platform::rename_and_flush(install.files, candidate, install.paths.instance);
-        !moved) {
-      return std::unexpected(AppError::system(moved.error()).context(texts::kOlderMoveFailed));
-    }
-    return {};
+    return with_context(
+        platform::rename_and_flush(install.files, candidate, install.paths.instance),
+        texts::kOlderMoveFailed);
   }
   return {};
 }
@@ -82,12 +80,12 @@ Status swap_in(const Install& install, const fs::path& fresh, platform::TempFold
     TRY(stash_build_worlds(install.files, instance, saved));
     if (auto parked = platform::rename_and_flush(install.files, instance, previous); !parked) {
       (void)restore_build_worlds(install.files, instance, saved);
-      return std::unexpected(AppError::system(parked.error()).context(texts::kParkFailed));
+      return std::unexpected(std::move(parked.error()).context(texts::kParkFailed));
     }
   }
   auto placed = platform::rename_and_flush(install.files, fresh, instance);
   if (placed) return {};
-  AppError error = AppError::system(placed.error());
+  AppError error = std::move(placed.error());
   if (!path_exists(previous)) return std::unexpected(std::move(error).context(texts::kPlaceFailed));
   if (platform::rename_and_flush(install.files, previous, instance)) {
     (void)restore_build_worlds(install.files, instance, saved);
@@ -111,16 +109,16 @@ Result<std::string> install_fresh(const Install& install, const CatalogBuildCont
   const fs::path archive = TRY(cloud::download_published_archive(
       *install.state.site, install.published, install.paths.map_folder, report,
       install.state.activity.clock()));
-  auto staging = platform::TempFolder::create_in(install.paths.map_folder, kStagingFolderPrefix);
-  if (!staging) return std::unexpected(AppError::system(staging.error()));
+  platform::TempFolder staging =
+      TRY(platform::TempFolder::create_in(install.paths.map_folder, kStagingFolderPrefix));
 
   ActivityUnpackReporter reporter(install.state.activity, install.stage);
   const pack::Installed unpacked = TRY(pack::unpack_catalog_build(
-      staging->path(), pack::BuildArchive(archive, install.published.sha256), reporter,
+      staging.path(), pack::BuildArchive(archive, install.published.sha256), reporter,
       install.state.jobs.unpack));
-  const fs::path fresh = pack::instance_game_dir(staging->path(), unpacked).parent_path();
+  const fs::path fresh = pack::instance_game_dir(staging.path(), unpacked).parent_path();
   std::string profile = TRY(finish_catalog_build(context, fresh));
-  TRY(swap_in(install, fresh, *staging));
+  TRY(swap_in(install, fresh, staging));
   TRY(restore_build_worlds(install.files, install.paths.instance, install.paths.saved_worlds));
   return profile;
 }
@@ -135,9 +133,7 @@ Result<PreparedInstance> install_catalog_build(const std::shared_ptr<AppState>& 
   const cloud::Published published = TRY(cloud::fetch_map_description(site, map_id));
   const CatalogPaths paths = TRY(catalog_paths(*state, map_id, published.sha256));
   const platform::FileOperations& files = *state->jobs.files;
-  if (auto made = files.create_folders(paths.instance.parent_path()); !made) {
-    return std::unexpected(AppError::system(made.error()));
-  }
+  TRY(files.create_folders(paths.instance.parent_path()));
   const Install install{*state, files, published, paths, stage};
   if (!path_exists(paths.instance)) TRY(adopt_older_instance(install));
 

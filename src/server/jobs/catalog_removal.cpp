@@ -1,7 +1,5 @@
 #include "server/jobs/catalog_removal.hpp"
 
-#include <system_error>
-
 #include "cloud/site_calls.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
@@ -22,26 +20,20 @@ Status remove_catalog_build(AppState& state, std::string_view map_id) {
   if (!path_exists(paths.instance)) return {};
 
   const platform::FileOperations& files = *state.jobs.files;
-  auto removal =
-      platform::TempFolder::create_in(paths.instance.parent_path(), kRemovalFolderPrefix);
-  if (!removal) return std::unexpected(AppError::system(removal.error()));
+  platform::TempFolder removal =
+      TRY(platform::TempFolder::create_in(paths.instance.parent_path(), kRemovalFolderPrefix));
   TRY(stash_build_worlds(files, paths.instance, paths.saved_worlds));
-  if (auto moved = files.rename(paths.instance, removal->path() / kRemovedInstanceName); !moved) {
+  if (auto moved = files.rename(paths.instance, removal.path() / kRemovedInstanceName); !moved) {
     (void)restore_build_worlds(files, paths.instance, paths.saved_worlds);
-    return std::unexpected(AppError::system(moved.error()).context(texts::kRemoveMoveFailed));
+    return std::unexpected(std::move(moved.error()).context(texts::kRemoveMoveFailed));
   }
   if (platform::is_regular_file_following_links(paths.archive)) {
-    if (auto deleted = files.remove_file(paths.archive); !deleted) {
-      return std::unexpected(AppError::system(deleted.error()).context(texts::kArchiveDeleteFailed));
-    }
+    TRY_CONTEXT(texts::kArchiveDeleteFailed, files.remove_file(paths.archive));
   }
   // Deleted here rather than when dropped, so that a failure is reported;
   // what could not be deleted stays in the instances folder.
-  const fs::path leftover = removal->keep();
-  if (auto deleted = files.remove_tree(leftover); !deleted) {
-    return std::unexpected(AppError::system(deleted.error()).context(texts::kFilesDeleteFailed));
-  }
-  return {};
+  const fs::path leftover = removal.keep();
+  return with_context(files.remove_tree(leftover), texts::kFilesDeleteFailed);
 }
 
 }  // namespace server

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/folder_reader.hpp"
+#include "platform/open_folder.hpp"
 
 namespace server {
 

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <system_error>
-
 #include "pack/game_folder.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
@@ -18,17 +16,11 @@ namespace texts = catalog_texts;
 
 namespace {
 
-Result<fs::path> resolved_path(const fs::path& path) {
-  auto resolved = platform::canonical_path(path);
-  if (!resolved) return std::unexpected(AppError::system(resolved.error()));
-  return std::move(*resolved);
-}
-
 // True when `path`, links resolved, is exactly `parent`, links resolved,
 // with the path's own last name: neither it nor that name is a link.
 Result<bool> lies_in_place(const fs::path& parent, const fs::path& path) {
-  const fs::path real_parent = TRY(resolved_path(parent));
-  const fs::path real_path = TRY(resolved_path(path));
+  const fs::path real_parent = TRY(platform::canonical_path(parent));
+  const fs::path real_path = TRY(platform::canonical_path(path));
   return real_path == real_parent / path.filename();
 }
 
@@ -43,34 +35,25 @@ Status stash_build_worlds(const platform::FileOperations& files, const fs::path&
   if (!path_exists(saves)) return {};
   if (!TRY(lies_in_place(instance, pack::game_dir_of(instance)))) return fail(texts::kUnsafeWorldMove);
   if (path_exists(saved_worlds)) return fail(texts::kSavedCopyExists);
-  if (auto made = files.create_folders(saved_worlds.parent_path()); !made) {
-    return std::unexpected(AppError::system(made.error()));
-  }
-  if (auto moved = platform::rename_and_flush(files, saves, saved_worlds); !moved) {
-    return std::unexpected(AppError::system(moved.error()).context(texts::kStashFailed));
-  }
-  return {};
+  TRY(files.create_folders(saved_worlds.parent_path()));
+  return with_context(platform::rename_and_flush(files, saves, saved_worlds), texts::kStashFailed);
 }
 
 Status restore_build_worlds(const platform::FileOperations& files, const fs::path& instance,
                             const fs::path& saved_worlds) {
   if (!platform::is_directory_following_links(saved_worlds)) return {};
-  auto restore = platform::TempFolder::create_in(instance, kRestoreFolderPrefix);
-  if (!restore) return std::unexpected(AppError::system(restore.error()));
+  platform::TempFolder restore =
+      TRY(platform::TempFolder::create_in(instance, kRestoreFolderPrefix));
   const fs::path saves = saves_of(instance);
-  const fs::path own_worlds = restore->path() / kOwnWorldsName;
-  if (path_exists(saves)) {
-    if (auto parked = files.rename(saves, own_worlds); !parked) {
-      return std::unexpected(AppError::system(parked.error()));
-    }
-  }
+  const fs::path own_worlds = restore.path() / kOwnWorldsName;
+  if (path_exists(saves)) TRY(files.rename(saves, own_worlds));
   auto moved = platform::rename_and_flush(files, saved_worlds, saves);
   if (!moved) {
-    AppError error = AppError::system(moved.error());
+    AppError error = std::move(moved.error());
     if (path_exists(own_worlds) && !platform::rename_and_flush(files, own_worlds, saves)) {
       // The instance's own worlds would go with the temporary folder: it
       // stays, and the player is told where.
-      const fs::path kept = restore->keep();
+      const fs::path kept = restore.keep();
       return std::unexpected(std::move(error).context(
           fmt::format("{} {}", texts::kRestoreFailed,
                       fmt::format(texts::kOwnWorldsKeptAt, (kept / kOwnWorldsName).string()))));

@@ -8,7 +8,7 @@
 #include "cloud/archive_download.hpp"
 #include "pack/game_folder.hpp"
 #include "pack/installed.hpp"
-#include "platform/folder_reader.hpp"
+#include "platform/open_folder.hpp"
 #include "platform/system.hpp"
 #include "server/jobs/catalog_folder_names.hpp"
 #include "server/jobs/leftover_roles.hpp"
@@ -28,16 +28,20 @@ struct Listed {
 
 // The entries of `folder` with their roles, read before anything changes.
 // A folder that is a link is not looked into; one that cannot be read has
-// no entries, and a listing that breaks off gives what it read.
+// no entries, and an entry that cannot be read is passed over.
 std::vector<Listed> listed_entries(const fs::path& folder, ListedIn place) {
   std::vector<Listed> listed;
   if (!platform::is_real_directory(folder)) return listed;
-  auto reader = platform::FolderReader::open(folder);
-  if (!reader) return listed;
-  for (auto next = reader->next(); next && *next; next = reader->next()) {
-    listed.push_back({folder / (*next)->name, classify_entry(place, (*next)->name, (*next)->kind)});
+  for (const platform::FolderEntry& entry : platform::readable_folder_entries(folder)) {
+    listed.push_back({folder / entry.name, classify_entry(place, entry.name, entry.kind)});
   }
   return listed;
+}
+
+// Whether anything, a link included, is at `path`.
+bool is_taken(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
 }
 
 std::optional<std::string> recorded_id(const fs::path& instance) {
@@ -62,8 +66,8 @@ void recover_staging(const fs::path& map_folder, const fs::path& staging,
     const auto digest = parked_instance_digest(staged, recorded_id(parked));
     if (!digest) return;
     const fs::path place = map_folder / pack::kInstancesFolderName / *digest;
-    auto moved = platform::rename_and_flush(files, parked, place);
-    if (!moved && moved.error() != std::errc::file_exists) return;
+    // A rename that failed for another reason than a taken place keeps it.
+    if (!platform::rename_and_flush(files, parked, place) && !is_taken(place)) return;
   }
   (void)files.remove_tree(staging);
 }

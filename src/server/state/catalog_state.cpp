@@ -1,7 +1,5 @@
 #include "server/state/catalog_state.hpp"
 
-#include <system_error>
-
 #include "pack/instance_folders.hpp"
 #include "platform/system.hpp"
 #include "server/state/instance_folders.hpp"
@@ -17,17 +15,6 @@ bool is_installed(const fs::path& dir) {
          pack::read_build_json(dir).has_value();
 }
 
-// A complete instance of another digest in the map's own instances folder.
-bool has_complete_other_instance(const fs::path& instances, std::string_view sha256,
-                                 std::string_view name) {
-  std::error_code error;
-  fs::directory_iterator listing(instances, error);
-  for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
-    if (pack::is_catalog_ready_instance(sha256, true, name, *listing)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 CatalogMapState catalog_map_state(const AppState& state, std::string_view id,
@@ -35,12 +22,13 @@ CatalogMapState catalog_map_state(const AppState& state, std::string_view id,
   const auto dir = map_instance_dir(state, id, sha256);
   if (!dir) return {};
   if (is_installed(*dir)) return {.installed = true, .update_available = false};
-  if (has_complete_other_instance(dir->parent_path(), sha256, name)) {
+  // A complete instance of another digest in the map's own instances folder.
+  if (pack::has_other_instance(sha256, true, name, dir->parent_path())) {
     return {.installed = false, .update_available = true};
   }
   const InstanceRoots roots = map_instance_roots(state);
-  if (pack::has_other_map_instance(sha256, name, roots.first) ||
-      (roots.second && pack::has_other_map_instance(sha256, name, *roots.second))) {
+  if (pack::has_other_instance(sha256, false, name, roots.first) ||
+      (roots.second && pack::has_other_instance(sha256, false, name, *roots.second))) {
     return {.installed = false, .update_available = true};
   }
   return {};
