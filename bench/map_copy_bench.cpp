@@ -1,7 +1,7 @@
 // Makes the library copy of a generated world shaped like a long-played one
-// and compares it with `cp -a` of the same tree in the same run (and with
-// `cp -a` followed by a flush of the file system, the same promise the
-// library copy keeps before its rename). Best of five rounds each.
+// and compares it in the same run with `cp -a` of the same tree followed by
+// a flush of the file system (the same promise the library copy keeps
+// before its rename), and with `cp -a` alone. Best of five rounds each.
 //
 //   map_copy_bench [--scale S]   (S = 1 is about 5,000 files and 2 GB)
 
@@ -124,12 +124,12 @@ int main(int argc, char** argv) {
     std::printf("%-44s %8.2f s  %8.1f MB/s\n", what, seconds,
                 static_cast<double>(bytes) / 1e6 / seconds);
   };
+  // The flushed copy keeps the library copy's promise; the rest show the parts.
+  std::printf("ratio ours / (cp -a && sync -f): %.2f (target <= 1.0)\n", ours / cp_flushed);
   line("prepare_map_copy (flushed to disk)", ours);
+  line("baseline: cp -a && sync -f", cp_flushed);
   line("copy_world_dir alone (not flushed)", tree_only);
-  line("baseline: cp -a", cp);
-  line("cp -a && sync -f", cp_flushed);
-  std::printf("ratio ours / cp -a: %.2f (target <= 1.0)\n", ours / cp);
-  std::printf("ratio ours / (cp -a && sync -f): %.2f\n", ours / cp_flushed);
+  line("cp -a (not flushed)", cp);
   std::printf("ratio copy_world_dir / cp -a: %.2f\n", tree_only / cp);
   return 0;
 }

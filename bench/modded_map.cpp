@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -115,6 +116,46 @@ void run_shell(const std::string& script) {
 }
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+void prepare_unzip_lists(const fs::path& archive, const fs::path& lists) {
+  fs::create_directories(lists);
+  run_shell(fmt::format("unzip -Z1 {} | split -n r/{} - {}/part-", quoted(archive), kUnzipProcesses,
+                        quoted(lists)));
+  run_shell(fmt::format("unzip -Z1 {} | sed -n 's|/[^/]*$||p' | sort -u > {}/folders",
+                        quoted(archive), quoted(lists)));
+}
+
+// unzip processes that make the same folder at once fail, so the folders
+// come first, as ours do.
+std::string parallel_unzip(const fs::path& archive, const fs::path& lists, const fs::path& target) {
+  return fmt::format(
+      "mkdir -p {} && (cd {} && xargs -a {}/folders -d '\\n' mkdir -p) && "
+      "pids=; for list in {}/part-*; do "
+      "xargs -a \"$list\" -d '\\n' unzip -qq -o {} -d {} & pids=\"$pids $!\"; done; "
+      "for pid in $pids; do wait $pid || exit 1; done; sync -f {}",
+      quoted(target), quoted(target), quoted(lists), quoted(lists), quoted(archive), quoted(target),
+      quoted(target));
+}
+
+namespace {
+
+// A "Vm…:" figure of /proc/self/status, in MB.
+double status_megabytes(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field)) return std::stod(line.substr(field.size())) / 1024.0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+double resident_megabytes() { return status_megabytes("VmRSS:"); }
+double peak_resident_megabytes() { return status_megabytes("VmHWM:"); }
+
+void reset_peak_resident() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double scale_argument(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {

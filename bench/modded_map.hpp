@@ -3,7 +3,7 @@
 // files, a generated build archive shaped like a real modded map (a few
 // hundred mod jars, a world of region files, thousands of small configs, one
 // large resource pack and a shader pack), a shell for the baseline's standard
-// tools, and a stopwatch.
+// tools, a stopwatch and the process's memory.
 
 #include <chrono>
 #include <cstdint>
@@ -46,6 +46,22 @@ std::uint64_t write_archive(const std::filesystem::path& archive,
 void run_shell(const std::string& script);
 std::string quoted(const std::filesystem::path& path);
 
+// The best standard tools' unpacking with our promises: eight unzip
+// processes at once, each over its own part of the entries (split into
+// `lists` beforehand, outside the timed work) after the folders they need,
+// then a flush of the file system. `prepare_unzip_lists` writes the parts; `parallel_unzip` is the
+// script that uses them.
+inline constexpr int kUnzipProcesses = 8;
+void prepare_unzip_lists(const std::filesystem::path& archive, const std::filesystem::path& lists);
+std::string parallel_unzip(const std::filesystem::path& archive, const std::filesystem::path& lists,
+                           const std::filesystem::path& target);
+
+// Resident memory of this process, in MB: now, and its peak since the last
+// reset (Linux's /proc/self/clear_refs).
+double resident_megabytes();
+double peak_resident_megabytes();
+void reset_peak_resident();
+
 // The value of "--scale S" among the arguments, else 1.
 double scale_argument(int argc, char** argv);
 
@@ -54,6 +70,20 @@ double seconds_of(F&& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The time of a piece of work and how far it raised the resident memory.
+struct Measured {
+  double seconds;
+  double peak_rise_megabytes;
+};
+
+template <class F>
+Measured measured(F&& work) {
+  reset_peak_resident();
+  const double before = resident_megabytes();
+  const double seconds = seconds_of(std::forward<F>(work));
+  return {seconds, peak_resident_megabytes() - before};
 }
 
 }  // namespace bench

@@ -321,6 +321,8 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
   set(curl, CURLOPT_HEADERDATA, static_cast<void*>(&transfer), setup);
   set(curl, CURLOPT_WRITEFUNCTION, &on_body_bytes, setup);
   set(curl, CURLOPT_WRITEDATA, static_cast<void*>(&transfer), setup);
+  // Bodies arrive in pieces of up to 128 KiB rather than libcurl's 16 KiB.
+  set(curl, CURLOPT_BUFFERSIZE, 128L * 1024, setup);
   // libcurl reads no CA file of its own: it would parse the whole bundle
   // again for every connection.
   set(curl, CURLOPT_CAINFO, static_cast<const char*>(nullptr), setup);

@@ -1,5 +1,6 @@
 #include "pack/build_unpack.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "platform/system.hpp"
 #include "platform/temp_folder.hpp"
 #include "platform/zip_archive.hpp"
+#include "platform/zip_end_records.hpp"
 
 namespace pack {
 
@@ -59,10 +61,33 @@ Result<Installed> reuse_instance(const fs::path& root, const fs::path& dir, cons
   return std::move(*stored);
 }
 
-Result<platform::ZipArchive> open_zip(platform::OpenFile file) {
+// The archive as the ZIP library reads it, and the size of its directory.
+struct OpenedZip {
+  platform::ZipArchive zip;
+  std::uint64_t directory_bytes;
+};
+
+Result<OpenedZip> open_zip(platform::OpenFile file) {
+  // The ZIP library allocates for every entry the end records claim and
+  // reads the whole directory before its count can be looked at: a hostile
+  // count is refused from the end records alone.
+  const auto claim = TRY(platform::read_zip_end_records(file, kMaxArchiveEntries));
+  if (claim && claim->entries > kMaxArchiveEntries) return fail(kTooManyEntriesText);
   auto zip = TRY_CONTEXT(kNotPlainZipText, platform::ZipArchive::open(std::move(file)));
   if (zip.entry_count() > kMaxArchiveEntries) return fail(kTooManyEntriesText);
-  return zip;
+  return OpenedZip{std::move(zip), claim ? claim->bytes : 0};
+}
+
+// Every worker reads through a reader of its own, which holds the whole
+// directory, twice over while it reads it. The readers beyond the first
+// get this much memory together, so that an archive of long names is
+// unpacked by fewer workers instead of holding its directory many times.
+constexpr std::uint64_t kExtraReadersBytes = 64ull << 20;
+
+unsigned workers_for(std::uint64_t directory_bytes, unsigned wanted) {
+  const std::uint64_t per_reader = std::max<std::uint64_t>(1, 2 * directory_bytes);
+  return static_cast<unsigned>(
+      std::min<std::uint64_t>(std::max(wanted, 1u), 1 + kExtraReadersBytes / per_reader));
 }
 
 Result<platform::TempFolder> make_temp_instance(const fs::path& instances) {
@@ -74,11 +99,13 @@ Result<platform::TempFolder> make_temp_instance(const fs::path& instances) {
   return std::move(*folder);
 }
 
-Status unpack_entries(const platform::ZipArchive& zip, const fs::path& game, const Reports& reports,
+Status unpack_entries(const OpenedZip& opened, const fs::path& game, const Reports& reports,
                       const UnpackConfig& config) {
+  const platform::ZipArchive& zip = opened.zip;
   const std::vector<PlannedEntry> plan = TRY(plan_entries(zip));
   UnpackCounter counter(zip.entry_count(), [&](std::uint8_t percent) { reports.unpacked(percent); });
-  return extract_entries(zip, plan, game, counter, config.workers);
+  return extract_entries(zip, plan, game, counter,
+                         workers_for(opened.directory_bytes, config.workers));
 }
 
 Installed make_record(std::string id, Build build, const fs::path& game) {
@@ -100,17 +127,19 @@ Status flush_to_storage(const fs::path& temp) {
   return {};
 }
 
-Result<Installed> unpack_build(const fs::path& root, const fs::path& archive_path,
+Result<Installed> unpack_build(const fs::path& root, const BuildArchive& archive,
                                const Reports& reports, const UnpackConfig& config) {
   reports.start();
-  platform::OpenFile file = TRY(open_archive(archive_path));
-  std::string id = TRY(platform::digest_open_file(file, platform::DigestKind::sha256));
+  platform::OpenFile file = TRY(open_archive(archive.path));
+  std::string id = archive.sha256 ? *archive.sha256
+                                  : TRY(platform::digest_open_file(
+                                        file, platform::DigestKind::sha256, config.on_digest_read));
   const fs::path instances = TRY(ensure_instances_folder(root));
   const fs::path dir = instances / id;
   if (platform::is_directory_following_links(dir)) return reuse_instance(root, dir, id);
 
-  const platform::ZipArchive zip = TRY(open_zip(std::move(file)));
-  Build build = TRY(read_build_description(zip));
+  const OpenedZip zip = TRY(open_zip(std::move(file)));
+  Build build = TRY(read_build_description(zip.zip));
   // From here on every failure drops the temporary folder with its content.
   platform::TempFolder temp = TRY(make_temp_instance(instances));
   const fs::path game = game_dir_of(temp.path());
@@ -132,14 +161,14 @@ Result<Installed> unpack_build(const fs::path& root, const fs::path& archive_pat
 
 }  // namespace
 
-Result<Installed> import_build_archive(const fs::path& root, const fs::path& archive,
+Result<Installed> import_build_archive(const fs::path& root, const BuildArchive& archive,
                                        const ImportStatus& status, const UnpackConfig& config) {
   const Reports reports{status, static_cast<std::uint8_t>(status.after_download ? 76 : 5),
                         kBuildInstalledText};
   return unpack_build(root, archive, reports, config);
 }
 
-Result<Installed> unpack_catalog_build(const fs::path& root, const fs::path& archive,
+Result<Installed> unpack_catalog_build(const fs::path& root, const BuildArchive& archive,
                                        UnpackReporter& reporter, const UnpackConfig& config) {
   const Reports reports{ImportStatus{reporter, false}, 5, kCatalogFilesReadyText};
   return unpack_build(root, archive, reports, config);

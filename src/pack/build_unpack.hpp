@@ -7,7 +7,11 @@
 // see either no instance or a complete one. After a failure only the
 // instances folder is left of what this wrote.
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "pack/installed.hpp"
@@ -23,18 +27,32 @@ inline constexpr std::string_view kImportFolderPrefix = ".import-";
 struct UnpackConfig {
   // Threads that write the files of one archive at once.
   unsigned workers = 8;
+  // Told the length of every piece of an archive read from the disk for its
+  // digest; tests count the reads with it.
+  std::function<void(std::size_t bytes)> on_digest_read = {};
+};
+
+// The archive to unpack, and its SHA-256 when the caller has just computed
+// it from the file's bytes (a checked download into the launcher's own
+// cache), so that the file is not read once more for it.
+struct BuildArchive {
+  BuildArchive(std::filesystem::path file, std::optional<std::string> digest = std::nullopt)
+      : path(std::move(file)), sha256(std::move(digest)) {}
+
+  std::filesystem::path path;
+  std::optional<std::string> sha256;  // 64 lowercase hex digits
 };
 
 // The current build: root is the managed folder, else the data folder.
 // Reports "Проверяем архив", the unpacking and "Сборка установлена".
 Result<Installed> import_build_archive(const std::filesystem::path& root,
-                                       const std::filesystem::path& archive,
+                                       const BuildArchive& archive,
                                        const ImportStatus& status, const UnpackConfig& config = {});
 
 // A catalog map's archive: root is the staging folder of its install.
 // Reports "Проверяем архив", the unpacking and "Файлы сборки готовы".
 Result<Installed> unpack_catalog_build(const std::filesystem::path& root,
-                                       const std::filesystem::path& archive,
+                                       const BuildArchive& archive,
                                        UnpackReporter& reporter, const UnpackConfig& config = {});
 
 }  // namespace pack

@@ -136,16 +136,18 @@ Status extract_entries(const platform::ZipArchive& archive, const std::vector<Pl
   std::atomic<std::size_t> next{0};
   {
     // The calling thread is one of the workers; each other worker reads
-    // through a reader of its own. One that cannot be had or started is
-    // simply not there.
-    std::vector<platform::ZipArchive> readers;
+    // through a reader of its own, which it opens on its own thread, so the
+    // directory is read by all of them at once. One that cannot be had or
+    // started is simply not there.
     const std::size_t wanted = std::min<std::size_t>(workers, files.size());
     const std::size_t helpers = wanted > 1 ? wanted - 1 : 0;
-    for (std::size_t i = 0; i < helpers; ++i) {
-      if (auto reader = archive.another_reader()) readers.push_back(std::move(*reader));
-    }
-    platform::WorkerThreads threads(readers.size(), [&](std::size_t helper) {
-      write_files(readers[helper], plan, files, next, game, counter, failure);
+    platform::WorkerThreads threads(helpers, [&](std::size_t) {
+      try {
+        if (auto reader = archive.another_reader()) {
+          write_files(*reader, plan, files, next, game, counter, failure);
+        }
+      } catch (const std::exception&) {
+      }
     });
     write_files(archive, plan, files, next, game, counter, failure);
     threads.join();

@@ -116,7 +116,8 @@ Result<std::optional<FileDigest>> digest_file(const std::filesystem::path& path,
   return std::optional(result);
 }
 
-Result<std::string> digest_open_file(const OpenFile& file, DigestKind kind) {
+Result<std::string> digest_open_file(const OpenFile& file, DigestKind kind,
+                                     const std::function<void(std::size_t)>& on_read) {
   Hasher hasher(kind);
   static constexpr std::size_t kChunk = 1 << 20;
   auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
@@ -124,6 +125,7 @@ Result<std::string> digest_open_file(const OpenFile& file, DigestKind kind) {
     auto got = file.read_at(offset, std::span<char>(buffer.get(), kChunk));
     if (!got) return std::unexpected(AppError::system(got.error()));
     if (*got == 0) return hasher.hex();
+    if (on_read) on_read(*got);
     hasher.update(std::string_view(buffer.get(), *got));
     offset += *got;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -59,7 +60,9 @@ Result<std::optional<FileDigest>> digest_file(const std::filesystem::path& path,
                                               std::uint64_t length_limit);
 
 // Digest of everything in an open file, read from its first byte to its end
-// without moving the file's position.
-Result<std::string> digest_open_file(const OpenFile& file, DigestKind kind);
+// without moving the file's position. `on_read`, when given, is told the
+// length of every piece read.
+Result<std::string> digest_open_file(const OpenFile& file, DigestKind kind,
+                                     const std::function<void(std::size_t)>& on_read = {});
 
 }  // namespace platform

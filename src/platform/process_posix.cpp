@@ -9,8 +9,7 @@
 #include <cerrno>
 
 #include "platform/process.hpp"
-
-extern char** environ;
+#include "platform/time_zone.hpp"
 
 namespace platform {
 
@@ -106,9 +105,10 @@ Result<ChildProcess> ChildProcess::start(const ProcessOptions& options) {
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  std::vector<char*> environment = child_environment();
   pid_t pid = -1;
-  const int error =
-      posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+  const int error = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(),
+                                argv.data(), environment.data());
   if (error != 0) return std::unexpected(AppError::from_errno(error));
   return ChildProcess(pid);
 }

@@ -123,6 +123,13 @@ Result<ZipArchive> ZipArchive::open(OpenFile file) {
 Result<ZipArchive> ZipArchive::open_shared(std::shared_ptr<const OpenFile> file) {
   auto size = file->size();
   if (!size) return std::unexpected(AppError::system(size.error()));
+  // libzip takes an empty file for a new archive with no entries; read
+  // only, it is no archive at all.
+  if (*size == 0) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, ZIP_ER_NOZIP);
+    return std::unexpected(zip_failure(&error));
+  }
   auto* state = new FileSource{.file = file, .size = *size, .position = 0, .error = {}};
   zip_error_init(&state->error);
   zip_error_t error;

@@ -20,17 +20,21 @@ using test_support::ZipItem;
 
 constexpr std::uint64_t k12GiB = 12ull << 30;
 
-// The archive of one case: made by libzip, or byte by byte when libzip
-// would not write it.
+// The archive of one case: made by libzip, byte by byte when libzip would
+// not write it, or given whole.
 struct Archive {
   std::vector<ZipItem> items = {};
   std::vector<RawZipEntry> raw = {};
+  test_support::EndRecords raw_end = test_support::EndRecords::as_needed;
+  std::string bytes = {};
 
   void write(const fs::path& path) const {
-    if (raw.empty()) {
+    if (!bytes.empty()) {
+      test_support::write_file(path, bytes);
+    } else if (raw.empty()) {
       test_support::write_zip(path, items);
     } else {
-      test_support::write_raw_zip(path, raw);
+      test_support::write_raw_zip(path, raw, raw_end);
     }
   }
 };
@@ -56,6 +60,14 @@ std::vector<RawZipEntry> many_files(std::size_t count) {
   std::vector<RawZipEntry> entries;
   for (std::size_t i = 0; i < count; ++i) entries.push_back({.name = "config/f" + std::to_string(i)});
   return entries;
+}
+
+// The ZIP64 end records of an archive of `entries` entries after a lone
+// description: a reader that believed them would make room for every entry.
+std::string zip64_claim(std::uint64_t entries) {
+  const std::string bytes = test_support::raw_zip_bytes({test_support::raw_description()});
+  const std::string before = bytes.substr(0, bytes.size() - 22);
+  return before + test_support::zip64_end_records(entries, 0, before.size(), before.size());
 }
 
 std::vector<RawZipEntry> with_description(std::vector<RawZipEntry> entries) {
@@ -156,6 +168,13 @@ TEST(BuildUnpack, RefusedArchivesLeaveOnlyTheInstancesFolder) {
        {.raw = with_description({{.name = "mods/", .declared_size = 1}, {.name = "config/", .declared_size = UINT64_MAX}})},
        "Размер сборки превышает допустимый."},
       {"50,001 entries", {.raw = with_description(many_files(50'000))}, "Слишком много файлов в архиве."},
+      {"70,000 entries with ZIP64 end records", {.raw = with_description(many_files(69'999))},
+       "Слишком много файлов в архиве."},
+      {"70,000 entries under a count that wrapped around",
+       {.raw = with_description(many_files(69'999)), .raw_end = test_support::EndRecords::wrapped_count},
+       "Слишком много файлов в архиве."},
+      {"3,000,001 entries claimed by the end records alone", {.bytes = zip64_claim(3'000'001)},
+       "Слишком много файлов в архиве."},
       {"a file where a later entry needs a folder",
        {.items = described({{.name = "config/a", .bytes = "x"}, {.name = "config/a/b", .bytes = "y"}})},
        ""},
@@ -181,11 +200,15 @@ TEST(BuildUnpack, ArchivesThatAreNoZipOrMissingAreRefused) {
   EXPECT_EQ(missing.result.error().whole(),
             "Не удалось открыть ZIP " + (dir / "missing.zip").string() + ": No such file or directory");
 
-  test_support::write_file(dir / "text.zip", "this is no archive");
-  auto text = import(dir / "root", dir / "text.zip");
-  ASSERT_FALSE(text.result);
-  EXPECT_EQ(text.result.error().whole(), "Сборка должна быть обычным ZIP-архивом.: Not a zip archive");
-  EXPECT_EQ(test_support::list_names(dir / "root"), std::vector<std::string>{"instances"});
+  for (const std::string bytes : {"this is no archive", ""}) {
+    test_support::write_file(dir / "build.zip", bytes);
+    auto refused = import(dir / "root", dir / "build.zip");
+    ASSERT_FALSE(refused.result) << bytes.size();
+    EXPECT_EQ(refused.result.error().whole(),
+              "Сборка должна быть обычным ZIP-архивом.: Not a zip archive")
+        << bytes.size();
+    EXPECT_EQ(test_support::list_names(dir / "root"), std::vector<std::string>{"instances"});
+  }
 }
 
 TEST(BuildUnpack, TheFirstFailingEntryWinsWhateverTheWorkersDo) {

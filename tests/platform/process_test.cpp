@@ -1,8 +1,10 @@
 #include "platform/process.hpp"
+#include "platform/time_zone.hpp"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -191,6 +193,19 @@ TEST(ChildProcess, ARelativeProgramIsFoundFromTheLaunchersFolderNotTheWorkingFol
   auto run = run_program(dir, "bin/sh", {"-c", "echo started"});
   fs::current_path(previous);
   EXPECT_EQ(run.output, "started\n");
+}
+
+TEST(ChildProcess, AChildGetsTheLaunchersEnvironmentWithoutTheTimeZoneItPinned) {
+  test_support::TempDir dir;
+  const char* given = std::getenv("TZ");
+  const std::string expected = given != nullptr ? given : "unset";
+  const char* home = std::getenv("HOME");
+  platform::pin_local_time_zone();
+  if (given == nullptr) {
+    EXPECT_STREQ(std::getenv("TZ"), ":/etc/localtime");
+  }
+  EXPECT_EQ(run_script(dir, "echo \"${TZ-unset} ${HOME-unset}\"").output,
+            expected + " " + (home != nullptr ? home : "unset") + "\n");
 }
 
 TEST(ChildProcess, StartFailuresAreSystemErrors) {

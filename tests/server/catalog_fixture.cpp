@@ -43,6 +43,9 @@ CatalogFixture::CatalogFixture(bool with_site) {
   options.jobs.skin_loader.agent.extra_ca_file = test_support::TestCa::shared().certificate_file();
   options.jobs.skin_loader.agent.connect_to = modrinth.connect_to();
   options.jobs.unpack.workers = 2;
+  options.jobs.unpack.on_digest_read = [counter = unpack_digest_bytes_](std::size_t bytes) {
+    *counter += bytes;
+  };
   options.jobs.files = &files;
   service = std::make_unique<LocalService>(std::move(options));
   service->state().settings.with([&](settings::Settings& value) { value.minecraft = minecraft.path(); });

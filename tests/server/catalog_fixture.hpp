@@ -5,6 +5,8 @@
 // file operations that fail the calls a test chooses. No managed folder, so
 // the base folder is the data folder and no game files are fetched.
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,6 +51,8 @@ class CatalogFixture {
   std::size_t description_requests(const std::string& map_id) const;
   std::size_t archive_requests();
   std::size_t site_requests() { return site.server().requests().size(); }
+  // Bytes of archives that the unpacking read from the disk for their digest.
+  std::uint64_t unpack_digest_bytes() const { return *unpack_digest_bytes_; }
 
   test_support::FakeSite site;
   test_support::FakeModrinth modrinth;
@@ -59,6 +63,8 @@ class CatalogFixture {
  private:
   explicit CatalogFixture(bool with_site);
   std::map<std::string, std::string> archives_;
+  std::shared_ptr<std::atomic<std::uint64_t>> unpack_digest_bytes_ =
+      std::make_shared<std::atomic<std::uint64_t>>(0);
   test_support::TempDir scratch_;
 };
 

@@ -111,6 +111,14 @@ TEST_F(CatalogInstall, AFirstInstallDownloadsUnpacksAndPreparesUnderTheCallersSt
   EXPECT_LT(skins, static_cast<long>(seen.size()));
 }
 
+TEST_F(CatalogInstall, TheUnpackTakesTheDigestTheDownloadCheckedInsteadOfReadingTheArchive) {
+  install_ok();
+  install_ok(true);  // from the cached archive
+  EXPECT_EQ(fixture.archive_requests(), 1u);
+  EXPECT_TRUE(fs::is_regular_file(instance() / "build.json"));
+  EXPECT_EQ(fixture.unpack_digest_bytes(), 0u);
+}
+
 TEST_F(CatalogInstall, AnInstanceThereIsReusedWithoutItsArchiveAndGetsItsSavedWorldsBack) {
   install_ok();
   fs::remove(fixture.cached_archive("forest", sha));

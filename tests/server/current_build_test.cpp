@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "launch_recorder.hpp"
@@ -50,6 +52,8 @@ class CurrentBuild {
   fs::path instance() { return base() / "instances" / sha256_; }
   fs::path active_file() const { return service_.data_dir() / "active-build.json"; }
   std::size_t downloads() const { return site_.requests_to("/packs/" + sha256_ + ".zip").size(); }
+  // Bytes of archives that the import read from the disk for their digest.
+  std::uint64_t digested_bytes() const { return *digested_; }
 
   std::string run(bool automatic = false) {
     server::run_install_job(service_.shared_state(), std::nullopt, automatic);
@@ -68,12 +72,17 @@ class CurrentBuild {
     ServiceOptions options;
     options.managed = managed;
     options.site = site_.client();
+    options.jobs.unpack.on_digest_read = [counter = digested_](std::size_t bytes) {
+      *counter += bytes;
+    };
     return options;
   }
 
   test_support::FakeSite site_;
   std::string archive_;
   std::string sha256_;
+  std::shared_ptr<std::atomic<std::uint64_t>> digested_ =
+      std::make_shared<std::atomic<std::uint64_t>>(0);
   LocalService service_;
 };
 
@@ -168,6 +177,25 @@ TEST(CurrentBuild, WithoutAManagedFolderTheSettingsArchiveIsImportedEveryTime) {
     EXPECT_TRUE(fs::is_regular_file(build.active_file())) << run;
   }
   EXPECT_TRUE(build.site().requests_to("/api/builds/current").empty());
+}
+
+TEST(CurrentBuild, OnlyALocalArchiveIsReadForItsDigest) {
+  CurrentBuild build;
+  ASSERT_EQ(build.run(), "done Сборка установлена (100)");
+  fs::remove_all(build.instance());
+  ASSERT_EQ(build.run(), "done Сборка установлена (100)");  // from the cached archive
+  EXPECT_EQ(build.downloads(), 1u);
+  EXPECT_EQ(build.active_id(), build.sha256());
+  EXPECT_EQ(build.digested_bytes(), 0u);
+
+  const std::string local_bytes = build_archive("Локальная");
+  const fs::path local = build.service().data_dir() / "local.zip";
+  write_file(local, local_bytes);
+  build.state().settings.with([&](settings::Settings& s) { s.archive = local; });
+  ASSERT_TRUE(server::start_build_job(build.service().shared_state(), false));
+  EXPECT_EQ(server_test::settled_activity(build.state()).message, "Сборка установлена");
+  EXPECT_EQ(build.active_id(), platform::hex_digest(platform::DigestKind::sha256, local_bytes));
+  EXPECT_EQ(build.digested_bytes(), local_bytes.size());
 }
 
 TEST(CurrentBuild, WithoutArchiveAndSiteTheStartIsRefusedAndTheStatusKept) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -152,6 +153,13 @@ FakeReply FakeReply::bytes(std::string body, std::string content_type) {
   return reply;
 }
 
+FakeReply FakeReply::file(std::filesystem::path path, std::string content_type) {
+  FakeReply reply;
+  reply.headers = {{"Content-Type", std::move(content_type)}};
+  reply.body_file = std::move(path);
+  return reply;
+}
+
 FakeReply FakeReply::redirect(int status, std::string location) {
   FakeReply reply;
   reply.status = status;
@@ -184,6 +192,9 @@ struct FakeHttpsServer::State {
     send(responder(recorded), recorded, response);
   }
 
+  void send_file(const std::filesystem::path& path, const std::string& content_type,
+                 httplib::Response& response);
+
   void send(FakeReply reply, const RecordedRequest& request, httplib::Response& response) {
     if (reply.hang_up) {
       hang_up(port, request.remote_port);
@@ -204,6 +215,10 @@ struct FakeHttpsServer::State {
         response.headers.emplace(name, value);
       }
     }
+    if (reply.body_file) {
+      send_file(*reply.body_file, content_type, response);
+      return;
+    }
     const bool plain = !reply.declared_length && reply.piece_bytes == 0 &&
                        reply.stall == FakeReply::Stall::kNone;
     if (plain) {
@@ -220,6 +235,28 @@ struct FakeHttpsServer::State {
         });
   }
 };
+
+void FakeHttpsServer::State::send_file(const std::filesystem::path& path,
+                                       const std::string& content_type,
+                                       httplib::Response& response) {
+  struct FileBody {
+    std::ifstream stream;
+    std::vector<char> buffer = std::vector<char>(1 << 20);
+  };
+  auto body = std::make_shared<FileBody>(FileBody{std::ifstream(path, std::ios::binary)});
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!body->stream || error) throw std::runtime_error("the fake reply's file cannot be read");
+  response.set_content_provider(
+      static_cast<std::size_t>(size), content_type.c_str(),
+      [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        body->stream.seekg(static_cast<std::streamoff>(offset));
+        body->stream.read(body->buffer.data(),
+                          static_cast<std::streamsize>(std::min(length, body->buffer.size())));
+        const auto got = static_cast<std::size_t>(body->stream.gcount());
+        return got > 0 && sink.write(body->buffer.data(), got);
+      });
+}
 
 FakeHttpsServer::FakeHttpsServer(std::vector<std::string> names)
     : state_(std::make_shared<State>()) {

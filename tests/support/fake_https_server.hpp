@@ -1,13 +1,15 @@
 #pragma once
 // A scripted HTTPS server on 127.0.0.1 for tests, with a certificate from the
 // test CA for the host names a test gives. Routes answer with scripted
-// replies (status, headers, a body sent whole, in paced pieces, cut short,
-// longer than declared, a stall, or none at all) and every request is logged, so a test
-// can check what was sent and that nothing was. Clients reach it by keeping
-// the real host in the URL and redirecting the connection (`connect_to`).
+// replies (status, headers, a body sent whole or streamed from a file, in
+// paced pieces, cut short, longer than declared, a stall, or none at all) and
+// every request is logged, so a test can check what was sent and that nothing
+// was. Clients reach it by keeping the real host in the URL and redirecting
+// the connection (`connect_to`).
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,11 +51,15 @@ struct FakeReply {
   std::size_t piece_bytes = 0;
   std::chrono::milliseconds piece_pause{0};
   Stall stall = Stall::kNone;
+  // When set, the body is this file's content, read from the disk as it goes
+  // out: a large reply is neither held in memory nor copied per request.
+  std::optional<std::filesystem::path> body_file;
   // The server closes the connection on reading the request, with no reply.
   bool hang_up = false;
 
   static FakeReply json(int status, std::string body);
   static FakeReply bytes(std::string body, std::string content_type);
+  static FakeReply file(std::filesystem::path path, std::string content_type);
   static FakeReply redirect(int status, std::string location);
 };
 

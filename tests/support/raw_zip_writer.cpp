@@ -80,7 +80,36 @@ void put_common(std::string& out, const Prepared& p) {
 
 }  // namespace
 
-std::string raw_zip_bytes(const std::vector<RawZipEntry>& entries) {
+std::string zip64_end_records(std::uint64_t entries, std::uint64_t directory_size,
+                              std::uint64_t directory_offset, std::uint64_t offset) {
+  std::string out;
+  put32(out, 0x06064b50);
+  put64(out, 44);  // the size of the rest of the record
+  put16(out, 45);
+  put16(out, 45);
+  put32(out, 0);
+  put32(out, 0);
+  put64(out, entries);
+  put64(out, entries);
+  put64(out, directory_size);
+  put64(out, directory_offset);
+  put32(out, 0x07064b50);
+  put32(out, 0);
+  put64(out, offset);
+  put32(out, 1);
+  // The end record's own fields are full: the ZIP64 record holds the figures.
+  put32(out, 0x06054b50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, 0xFFFF);
+  put16(out, 0xFFFF);
+  put32(out, kZip32Limit);
+  put32(out, kZip32Limit);
+  put16(out, 0);
+  return out;
+}
+
+std::string raw_zip_bytes(const std::vector<RawZipEntry>& entries, EndRecords end) {
   std::vector<Prepared> prepared;
   prepared.reserve(entries.size());
   for (const auto& entry : entries) {
@@ -112,20 +141,24 @@ std::string raw_zip_bytes(const std::vector<RawZipEntry>& entries) {
     out += p.zip64_extra();
   }
   const std::uint64_t directory_size = out.size() - directory_offset;
-  if (entries.size() > 0xFFFF) throw std::runtime_error("too many entries for a raw archive");
+  if (end == EndRecords::as_needed &&
+      (entries.size() >= 0xFFFF || directory_offset >= kZip32Limit || directory_size >= kZip32Limit)) {
+    return out + zip64_end_records(entries.size(), directory_size, directory_offset, out.size());
+  }
   put32(out, 0x06054b50);
   put16(out, 0);
   put16(out, 0);
-  put16(out, static_cast<std::uint32_t>(entries.size()));
-  put16(out, static_cast<std::uint32_t>(entries.size()));
+  put16(out, static_cast<std::uint32_t>(entries.size() & 0xFFFF));
+  put16(out, static_cast<std::uint32_t>(entries.size() & 0xFFFF));
   put32(out, static_cast<std::uint32_t>(directory_size));
   put32(out, static_cast<std::uint32_t>(directory_offset));
   put16(out, 0);
   return out;
 }
 
-void write_raw_zip(const std::filesystem::path& path, const std::vector<RawZipEntry>& entries) {
-  write_file(path, raw_zip_bytes(entries));
+void write_raw_zip(const std::filesystem::path& path, const std::vector<RawZipEntry>& entries,
+                   EndRecords end) {
+  write_file(path, raw_zip_bytes(entries, end));
 }
 
 }  // namespace test_support

@@ -113,8 +113,9 @@ Result<std::string> install_fresh(const Install& install, const CatalogBuildCont
       TRY(platform::TempFolder::create_in(install.paths.map_folder, kStagingFolderPrefix));
 
   ActivityUnpackReporter reporter(install.state.activity, install.stage);
-  const pack::Installed unpacked =
-      TRY(pack::unpack_catalog_build(staging.path(), archive, reporter, install.state.jobs.unpack));
+  const pack::Installed unpacked = TRY(pack::unpack_catalog_build(
+      staging.path(), pack::BuildArchive(archive, install.published.sha256), reporter,
+      install.state.jobs.unpack));
   const fs::path fresh = pack::instance_game_dir(staging.path(), unpacked).parent_path();
   std::string profile = TRY(finish_catalog_build(context, fresh));
   TRY(swap_in(install, fresh, staging));

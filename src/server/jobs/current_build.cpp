@@ -36,26 +36,29 @@ Result<pack::Installed> make_active(AppState& state, pack::Installed installed) 
 Result<std::optional<pack::Installed>> ensure_current_build(
     const std::shared_ptr<AppState>& state, const std::optional<std::filesystem::path>& local_archive,
     ActivityState stage) {
-  std::filesystem::path archive;
+  // A local archive comes from elsewhere and is digested by the import; a
+  // download has checked its digest against the published one.
+  std::optional<pack::BuildArchive> archive;
   bool after_download = false;
   if (local_archive) {
-    archive = *local_archive;
+    archive.emplace(*local_archive);
   } else {
     if (!state->site) return std::nullopt;
     const auto published = TRY(cloud::fetch_current_build(*state->site));
     if (!published) return std::nullopt;
     if (auto current = current_active_build(*state, *published)) return current;
-    archive = TRY(cloud::download_published_archive(
-        *state->site, *published, base_dir(*state),
-        [&](const DownloadProgress& progress) {
-          report_build_download(state->activity, stage, progress);
-        },
-        state->activity.clock()));
+    archive.emplace(TRY(cloud::download_published_archive(
+                        *state->site, *published, base_dir(*state),
+                        [&](const DownloadProgress& progress) {
+                          report_build_download(state->activity, stage, progress);
+                        },
+                        state->activity.clock())),
+                    published->sha256);
     after_download = true;
   }
   ActivityUnpackReporter reporter(state->activity, stage);
   pack::Installed installed = TRY(pack::import_build_archive(
-      base_dir(*state), archive, pack::ImportStatus{reporter, after_download}, state->jobs.unpack));
+      base_dir(*state), *archive, pack::ImportStatus{reporter, after_download}, state->jobs.unpack));
   return TRY(make_active(*state, std::move(installed)));
 }
 
