@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog_fixture.hpp"
+#include "server/catalog_fixture.hpp"
 #include "pack/installed.hpp"
 #include "server/jobs/catalog_install.hpp"
 #include "server/jobs/catalog_removal.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bootstrap/version_install.hpp"
-#include "local_service.hpp"
+#include "server/local_service.hpp"
 #include "platform/digest.hpp"
 #include "storage/json.hpp"
 #include "support/fake_fabric.hpp"

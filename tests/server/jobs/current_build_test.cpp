@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "launch_recorder.hpp"
-#include "local_service.hpp"
+#include "server/launch_recorder.hpp"
+#include "server/local_service.hpp"
 #include "pack/installed.hpp"
 #include "platform/digest.hpp"
 #include "server/jobs/active_build_readers.hpp"

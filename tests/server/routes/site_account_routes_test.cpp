@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "local_service.hpp"
+#include "server/local_service.hpp"
 #include "support/fake_site.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "catalog_fixture.hpp"
+#include "server/catalog_fixture.hpp"
 #include "server/jobs/catalog_install.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "local_service.hpp"
+#include "server/local_service.hpp"
 #include "platform/version.hpp"
 
 namespace {

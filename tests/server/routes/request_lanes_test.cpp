@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "fake_request.hpp"
-#include "local_service.hpp"
+#include "server/fake_request.hpp"
+#include "server/local_service.hpp"
 #include "server/routes/request_loop.hpp"
 #include "storage/json.hpp"
 #include "support/fake_site.hpp"

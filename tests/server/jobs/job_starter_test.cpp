@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "local_service.hpp"
+#include "server/local_service.hpp"
 #include "server/state/activity_setters.hpp"
 
 namespace {

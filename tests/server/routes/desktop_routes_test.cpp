@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "local_service.hpp"
+#include "server/local_service.hpp"
 #include "server/state/activity_setters.hpp"
 #include "settings/defaults.hpp"
 #include "support/temp_dir.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_request.hpp"
+#include "server/fake_request.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "catalog_fixture.hpp"
+#include "server/catalog_fixture.hpp"
 #include "support/failing_file_operations.hpp"
 #include "support/temp_dir.hpp"
 

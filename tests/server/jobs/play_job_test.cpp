@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "catalog_fixture.hpp"
-#include "launch_recorder.hpp"
-#include "local_service.hpp"
+#include "server/catalog_fixture.hpp"
+#include "server/launch_recorder.hpp"
+#include "server/local_service.hpp"
 #include "pack/installed.hpp"
 #include "platform/channel.hpp"
 #include "storage/json_store.hpp"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "catalog_fixture.hpp"
+#include "server/catalog_fixture.hpp"
 #include "pack/installed.hpp"
 #include "skin_install/receipt.hpp"
 #include "storage/json_store.hpp"

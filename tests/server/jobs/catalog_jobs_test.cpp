@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "catalog_fixture.hpp"
+#include "server/catalog_fixture.hpp"
 #include "server/state/activity_setters.hpp"
 #include "storage/json.hpp"
 

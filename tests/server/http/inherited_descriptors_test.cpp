@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cloud/http_client.hpp"
-#include "local_service.hpp"
+#include "server/local_service.hpp"
 #include "platform/files.hpp"
 #include "platform/open_file.hpp"
 #include "platform/process.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "launch_recorder.hpp"
-#include "local_service.hpp"
+#include "server/launch_recorder.hpp"
+#include "server/local_service.hpp"
 #include "platform/channel.hpp"
 #include "server/state/activity_setters.hpp"
 #include "storage/json.hpp"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "local_service.hpp"
+#include "server/local_service.hpp"
 #include "storage/json.hpp"
 #include "support/java_classes.hpp"
 #include "support/recording_game.hpp"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "discord/activities.hpp"
-#include "launch_recorder.hpp"
-#include "local_service.hpp"
+#include "server/launch_recorder.hpp"
+#include "server/local_service.hpp"
 #include "platform/channel.hpp"
 #include "server/jobs/job_starter.hpp"
 #include "server/jobs/launch/launch_run.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog_fixture.hpp"
+#include "server/catalog_fixture.hpp"
 #include "pack/installed.hpp"
 #include "storage/json_store.hpp"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "local_service.hpp"
+#include "server/local_service.hpp"
 #include "storage/json.hpp"
 #include "support/temp_dir.hpp"
 #include "user_maps/map_entry.hpp"

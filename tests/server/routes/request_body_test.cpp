@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_request.hpp"
+#include "server/fake_request.hpp"
 
 namespace {
 
