@@ -151,18 +151,28 @@ async function shoot(page, name, size) {
   await page.screenshot({ path: `${screenshotDir}/${name}-${size.width}x${size.height}.png`, animations: "disabled" });
 }
 
+// Starts the page service and a browser, opens a page of the given size and
+// hands both to `body`; the browser and the service are ended afterwards.
+async function withLauncherPage(size, body) {
+  mkdirSync(screenshotDir, { recursive: true });
+  const { child, ready, command } = startService();
+  const browser = await launchChromium();
+  try {
+    const service = await ready;
+    const context = await browser.newContext({ viewport: size, reducedMotion: "reduce" });
+    const page = await context.newPage();
+    await body({ page, service, command, child });
+  } finally {
+    await browser.close();
+    await stopService(child);
+  }
+}
+
 for (const size of SIZES) {
   test(`the launcher page at ${size.width}×${size.height}`, async () => {
     assert.ok(servicePath, "TORVISH_WEB_SERVICE names the service program");
     assert.ok(screenshotDir, "TORVISH_SCREENSHOT_DIR names the screenshot folder");
-    mkdirSync(screenshotDir, { recursive: true });
-
-    const { child, ready, command } = startService();
-    const browser = await launchChromium();
-    try {
-      const service = await ready;
-      const context = await browser.newContext({ viewport: size, reducedMotion: "reduce" });
-      const page = await context.newPage();
+    await withLauncherPage(size, async ({ page, service, command, child }) => {
       const pageErrors = [];
       page.on("pageerror", (error) => pageErrors.push(error.message));
       page.on("console", (message) => {
@@ -365,10 +375,7 @@ for (const size of SIZES) {
       assert.deepEqual(failedFiles, [], "every page file is served");
       // The failed poll and the refused password are the only failed loads.
       assert.deepEqual(pageErrors.filter((text) => !text.includes("Failed to load resource")), []);
-    } finally {
-      await browser.close();
-      await stopService(child);
-    }
+    });
   });
 }
 
@@ -376,13 +383,7 @@ for (const size of SIZES) {
 // activity box tells the player what happened, in Russian.
 test("a failed reinstall shows the transfer's failure in Russian", async () => {
   const size = SIZES[1];
-  mkdirSync(screenshotDir, { recursive: true });
-  const { child, ready, command } = startService();
-  const browser = await launchChromium();
-  try {
-    const service = await ready;
-    const context = await browser.newContext({ viewport: size, reducedMotion: "reduce" });
-    const page = await context.newPage();
+  await withLauncherPage(size, async ({ page, service, command }) => {
     await page.clock.install();
     await page.addInitScript(recordHostMessages);
     await page.goto(`${service.origin}/launcher#${service.token}`);
@@ -404,8 +405,5 @@ test("a failed reinstall shows the transfer's failure in Russian", async () => {
       (text) => document.getElementById("activity-message").textContent === text, failed.message);
     assert.equal(await page.locator("#activity").getAttribute("data-state"), "error");
     await shoot(page, "reinstall-failed", size);
-  } finally {
-    await browser.close();
-    await stopService(child);
-  }
+  });
 });
