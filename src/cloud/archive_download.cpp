@@ -96,9 +96,7 @@ Result<fs::path> download_checked_archive(const ArchiveRequest& request, const f
   if (error) return std::unexpected(AppError::system(error));
 
   const fs::path cache_file = folder / (std::string(request.sha256) + ".zip");
-  auto cached = cache_matches(cache_file, request);
-  if (!cached) return std::unexpected(cached.error());
-  if (*cached) {
+  if (TRY(cache_matches(cache_file, request))) {
     report({request.bytes, request.bytes, std::nullopt});
     return cache_file;
   }
@@ -107,15 +105,10 @@ Result<fs::path> download_checked_archive(const ArchiveRequest& request, const f
   const std::string url =
       std::string(request.origin) + "/packs/" + std::string(request.sha256) + ".zip";
   ArchiveSink sink(request, folder, report, clock);
-  auto streamed = request.agent.stream(HttpRequest::get(url), sink);
-  if (!streamed) {
-    return std::unexpected(
-        std::move(streamed.error()).context("Не удалось загрузить сборку с сайта."));
-  }
-  if (!streamed->body) return std::unexpected(streamed->body.error());
-  if (auto finished = sink.finish(cache_file); !finished) {
-    return std::unexpected(finished.error());
-  }
+  const auto streamed = TRY_CONTEXT("Не удалось загрузить сборку с сайта.",
+                                    request.agent.stream(HttpRequest::get(url), sink));
+  TRY(streamed.body);
+  TRY(sink.finish(cache_file));
   report({request.bytes, request.bytes, std::nullopt});
   return cache_file;
 }

@@ -293,8 +293,7 @@ AppError transfer_error(CURL* curl, CURLcode code, const std::string& host,
 
 Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& sink) const {
   const std::string host = host_of(request.url);
-  auto headers = header_list(request, host);
-  if (!headers) return std::unexpected(headers.error());
+  const auto headers = TRY(header_list(request, host));
   CurlList redirects;
   for (const auto& entry : pool_->config.connect_to) TRY(append(redirects, entry, host));
   const auto trust = TRY(TrustStore::shared(pool_->trust_files));
@@ -316,7 +315,7 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
   // Proxies from the environment would change where the launcher connects.
   set(curl, CURLOPT_PROXY, "", setup);
   set(curl, CURLOPT_USERAGENT, kUserAgent.c_str(), setup);
-  set(curl, CURLOPT_HTTPHEADER, headers->get(), setup);
+  set(curl, CURLOPT_HTTPHEADER, headers.get(), setup);
   set(curl, CURLOPT_HEADERFUNCTION, &on_header_line, setup);
   set(curl, CURLOPT_HEADERDATA, static_cast<void*>(&transfer), setup);
   set(curl, CURLOPT_WRITEFUNCTION, &on_body_bytes, setup);
@@ -369,13 +368,12 @@ Result<HttpStreamed> HttpClient::stream(const HttpRequest& request, BodySink& si
 
 Result<HttpReply> HttpClient::fetch(const HttpRequest& request, std::size_t body_limit) const {
   MemorySink sink(body_limit, host_of(request.url));
-  auto streamed = stream(request, sink);
-  if (!streamed) return std::unexpected(streamed.error());
-  HttpReply reply{.head = std::move(streamed->head), .body = {}};
-  if (streamed->body) {
+  auto streamed = TRY(stream(request, sink));
+  HttpReply reply{.head = std::move(streamed.head), .body = {}};
+  if (streamed.body) {
     reply.body = sink.take();
   } else {
-    reply.body = std::unexpected(streamed->body.error());
+    reply.body = std::unexpected(std::move(streamed.body).error());
   }
   return reply;
 }
@@ -394,13 +392,12 @@ HttpRequest HttpRequest::get(std::string url) {
 }
 
 Result<HttpRequest> HttpRequest::post_json(std::string url, const storage::JsonValue& body) {
-  auto text = storage::to_compact_json(body);
-  if (!text) return std::unexpected(text.error());
+  std::string text = TRY(storage::to_compact_json(body));
   return HttpRequest{
       .method = "POST",
       .url = std::move(url),
       .headers = {{.name = "Content-Type", .value = "application/json; charset=utf-8"}},
-      .body = std::move(*text)};
+      .body = std::move(text)};
 }
 
 HttpClient http_agent_with_timeout(std::uint64_t seconds, const HttpAgentConfig& config) {
