@@ -44,13 +44,13 @@ struct BuildArchive {
 };
 
 // The current build: root is the managed folder, else the data folder.
-// Reports "Проверяем архив", the unpacking and "Сборка установлена".
+// Reports the check, the unpacking and the installed build (unpack_texts.hpp).
 Result<Installed> import_build_archive(const std::filesystem::path& root,
                                        const BuildArchive& archive,
                                        const ImportStatus& status, const UnpackConfig& config = {});
 
 // A catalog map's archive: root is the staging folder of its install.
-// Reports "Проверяем архив", the unpacking and "Файлы сборки готовы".
+// Reports the check, the unpacking and the files made ready (unpack_texts.hpp).
 Result<Installed> unpack_catalog_build(const std::filesystem::path& root,
                                        const BuildArchive& archive,
                                        UnpackReporter& reporter, const UnpackConfig& config = {});

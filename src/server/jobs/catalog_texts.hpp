@@ -7,6 +7,8 @@
 namespace server::catalog_texts {
 
 // Install.
+inline constexpr char kDownloadingBuild[] = "Скачиваем сборку с Torvish";
+inline constexpr char kDownloadingMap[] = "Скачиваем карту с Torvish";
 inline constexpr char kNoSite[] = "Сайт со сборками недоступен.";
 inline constexpr char kOlderMoveFailed[] = "Закройте Minecraft, чтобы перенести сборку.";
 inline constexpr char kParkFailed[] = "Не удалось заменить сборку. Закройте Minecraft и повторите.";

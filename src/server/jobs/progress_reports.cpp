@@ -1,5 +1,7 @@
 #include "server/jobs/progress_reports.hpp"
 
+#include "server/jobs/catalog_texts.hpp"
+
 namespace server {
 
 void forward_progress(server::SharedActivity& activity, ActivityState stage, std::string message,
@@ -16,13 +18,13 @@ void forward_progress(server::SharedActivity& activity, ActivityState stage, std
 void report_build_download(server::SharedActivity& activity, ActivityState stage,
                            const server::DownloadProgress& progress) {
   const unsigned percent = server::download_percent(progress.received, progress.total);
-  server::set_activity_download(activity, stage, "Скачиваем сборку с Torvish",
+  server::set_activity_download(activity, stage, catalog_texts::kDownloadingBuild,
                                 static_cast<std::uint8_t>(percent * 3 / 4), progress);
 }
 
 void report_map_download(server::SharedActivity& activity, ActivityState stage,
                          const server::DownloadProgress& progress) {
-  server::set_activity_download(activity, stage, "Скачиваем карту с Torvish",
+  server::set_activity_download(activity, stage, catalog_texts::kDownloadingMap,
                                 server::download_percent(progress.received, progress.total),
                                 progress);
 }

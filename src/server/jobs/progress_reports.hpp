@@ -17,11 +17,11 @@ namespace server {
 void forward_progress(server::SharedActivity& activity, ActivityState stage, std::string message,
                       const std::optional<server::DownloadProgress>& figures);
 
-// "Скачиваем сборку с Torvish" at three quarters of the transfer's percent.
+// The build's download (catalog_texts.hpp) at three quarters of the transfer's percent.
 void report_build_download(server::SharedActivity& activity, ActivityState stage,
                            const server::DownloadProgress& progress);
 
-// "Скачиваем карту с Torvish" at the transfer's percent.
+// The map's download (catalog_texts.hpp) at the transfer's percent.
 void report_map_download(server::SharedActivity& activity, ActivityState stage,
                          const server::DownloadProgress& progress);
 
