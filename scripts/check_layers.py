@@ -26,7 +26,8 @@ FOREIGN_SUFFIXES = (".h", ".hh", ".hxx", ".h++", ".c", ".cc", ".cxx", ".c++", ".
 HEADER_SUFFIX = ".hpp"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
-LINK_CALL = re.compile(r"\btarget_link_libraries\s*\(([^)]*)\)", re.DOTALL)
+# CMake's command names ignore case.
+LINK_CALL = re.compile(r"\btarget_link_libraries\s*\(([^)]*)\)", re.DOTALL | re.IGNORECASE)
 TARGET = re.compile(r"^torvish_[a-z_]+$")
 LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE"}
 
@@ -103,7 +104,7 @@ def source_files(src, layers):
 
 
 def module_includes(src, layers):
-    """(path, own module, own part, included module, included part, include text, problem)."""
+    """(path, where, own module, own part, included module, included part, problem)."""
     for path, relative in source_files(src, layers):
         own = relative[0]
         own_part = part_of(layers, relative)
@@ -113,19 +114,19 @@ def module_includes(src, layers):
             where = f"{path.relative_to(src)}: includes {bracket}{included}{closing}"
             parts = included.split("/")
             if ".." in parts or included.startswith("/"):
-                yield where, own, own_part, None, None, "an include by a relative or absolute path"
+                yield path, where, own, own_part, None, None, "an include by a relative or absolute path"
                 continue
             target = parts[0]
             if target not in layers.modules:
                 if bracket == '"':
-                    yield where, own, own_part, None, None, "an include not rooted at a module"
+                    yield path, where, own, own_part, None, None, "an include not rooted at a module"
                 continue
-            yield where, own, own_part, target, part_of(layers, parts), None
+            yield path, where, own, own_part, target, part_of(layers, parts), None
 
 
 def include_problems(src, layers):
     problems = []
-    for where, own, own_part, target, target_part, problem in module_includes(src, layers):
+    for _, where, own, own_part, target, target_part, problem in module_includes(src, layers):
         if problem:
             problems.append(f"{where} ({problem})")
         elif layers.rank(target) < layers.rank(own):
@@ -153,10 +154,9 @@ def read_links(src, layers):
             if "$" in target:
                 problems.append(f"{where} (a target named through a variable)")
                 continue
-            own = layers.module_of_target(target) if TARGET.match(target) else None
-            if own is None:
-                own = "main" if cmake.parent.name == "main" else None
-            if own is None:
+            # A target belongs to the module whose folder defines it, whatever its name.
+            own = cmake.relative_to(src).parts[0] if cmake.parent != src else None
+            if own not in layers.modules:
                 continue
             scope = "PRIVATE"
             for word in rest:
@@ -178,8 +178,8 @@ def read_links(src, layers):
 
 def header_link_problems(src, layers, links):
     problems = []
-    for where, own, _, target, _, problem in module_includes(src, layers):
-        if problem or target is None or target == own or not where.split(":")[0].endswith(HEADER_SUFFIX):
+    for path, where, own, _, target, _, problem in module_includes(src, layers):
+        if problem or target is None or target == own or path.suffix != HEADER_SUFFIX:
             continue
         if layers.rank(target) > layers.rank(own) and target not in links[own]["PUBLIC"]:
             problems.append(f"{where} (torvish_{own} does not link torvish_{target} PUBLIC)")
@@ -228,6 +228,12 @@ WRONG_TREES = {
         {"cloud/a.cpp": '#include "game_helpers.hpp"\n'}, "not rooted at a module"),
     "link of a module above": (
         {"cloud/CMakeLists.txt": "target_link_libraries(torvish_cloud PUBLIC torvish_game)\n"},
+        "module game is above cloud"),
+    "link of a module above by a target of another name": (
+        {"cloud/CMakeLists.txt": "target_link_libraries(cloud_objects PRIVATE torvish_server)\n"},
+        "module server is above cloud"),
+    "link in upper-case letters": (
+        {"cloud/CMakeLists.txt": "TARGET_LINK_LIBRARIES(torvish_cloud PUBLIC torvish_game)\n"},
         "module game is above cloud"),
     "link through a variable": (
         {"cloud/CMakeLists.txt": "set(upper torvish_game)\n"

@@ -156,14 +156,15 @@ async function shoot(page, name, size) {
 async function withLauncherPage(size, body) {
   mkdirSync(screenshotDir, { recursive: true });
   const { child, ready, command } = startService();
-  const browser = await launchChromium();
+  let browser;
   try {
+    browser = await launchChromium();
     const service = await ready;
     const context = await browser.newContext({ viewport: size, reducedMotion: "reduce" });
     const page = await context.newPage();
     await body({ page, service, command, child });
   } finally {
-    await browser.close();
+    await browser?.close();
     await stopService(child);
   }
 }
