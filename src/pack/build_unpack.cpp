@@ -92,7 +92,7 @@ unsigned workers_for(std::uint64_t directory_bytes, unsigned wanted) {
 
 Result<platform::TempFolder> make_temp_instance(const fs::path& instances) {
   auto folder = platform::TempFolder::create_in(instances, kImportFolderPrefix);
-  if (!folder) return std::unexpected(platform::bare_system_error(folder.error()));
+  if (!folder) return platform::bare_failure(folder.error());
   std::error_code error;
   fs::create_directory(game_dir_of(folder->path()), error);
   if (error) return std::unexpected(AppError::system(error));
@@ -123,7 +123,7 @@ Installed make_record(std::string id, Build build, const fs::path& game) {
 // torn instance behind that would then be reused for ever.
 Status flush_to_storage(const fs::path& temp) {
   auto flushed = platform::flush_file_system(temp);
-  if (!flushed) return std::unexpected(platform::bare_system_error(flushed.error()));
+  if (!flushed) return platform::bare_failure(flushed.error());
   return {};
 }
 

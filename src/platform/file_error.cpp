@@ -14,4 +14,8 @@ AppError bare_system_error(const AppError& error) {
   return AppError::message(error.chain().back());
 }
 
+std::unexpected<AppError> bare_failure(const AppError& error) {
+  return std::unexpected(bare_system_error(error));
+}
+
 }  // namespace platform

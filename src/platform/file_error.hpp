@@ -15,5 +15,7 @@ AppError file_error_from_errno(const std::filesystem::path& path, int error_numb
 
 // The system's text of an error alone, without the path in front of it.
 AppError bare_system_error(const AppError& error);
+// The same, as a failure: for steps whose stated error is the system's alone.
+std::unexpected<AppError> bare_failure(const AppError& error);
 
 }  // namespace platform

@@ -12,7 +12,7 @@ namespace {
 
 // A folder that cannot be canonicalised is the system's error alone.
 Result<std::filesystem::path> system_error_of(Result<std::filesystem::path> canonical) {
-  if (!canonical) return std::unexpected(platform::bare_system_error(canonical.error()));
+  if (!canonical) return platform::bare_failure(canonical.error());
   return canonical;
 }
 

@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The library's system errors are the system's alone, without the path.
-std::unexpected<AppError> bare(const AppError& error) {
-  return std::unexpected(platform::bare_system_error(error));
-}
-
 fs::path copied_world(const fs::path& game) { return game / "saves" / kCopiedWorldName; }
 
 bool has_level_dat(const fs::path& game) {
@@ -67,9 +62,9 @@ Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry,
                                   const platform::FileOperations& files,
                                   const ListedFolderHook& listed) {
   const fs::path library = root / kLibraryFolderName;
-  if (auto made = files.create_folders(library); !made) return bare(made.error());
+  if (auto made = files.create_folders(library); !made) return platform::bare_failure(made.error());
   auto canonical_library = platform::canonical_path(library);
-  if (!canonical_library) return bare(canonical_library.error());
+  if (!canonical_library) return platform::bare_failure(canonical_library.error());
   if (path_within(entry.path, *canonical_library)) return fail(texts::kWorldContainsLibrary);
 
   const fs::path entry_dir = library_entry_dir(root, entry);
@@ -80,17 +75,17 @@ Result<fs::path> prepare_map_copy(const fs::path& root, const MapEntry& entry,
 
   remove_unfinished_copies(library, files);
   auto temporary = platform::TempFolder::create_in(library, kCopyingPrefix);
-  if (!temporary) return bare(temporary.error());
+  if (!temporary) return platform::bare_failure(temporary.error());
   const fs::path new_game = pack::game_dir_of(temporary->path());
   TRY_CONTEXT(fmt::format(texts::kCopyFailed, entry.name),
               copy_world_dir(entry.path, copied_world(new_game), true, listed));
   if (!has_level_dat(new_game)) return fail(texts::kCopyWithoutLevelDat);
   // The rename must not reach the disk before the files it makes visible.
   if (auto flushed = platform::flush_file_system(temporary->path()); !flushed) {
-    return bare(flushed.error());
+    return platform::bare_failure(flushed.error());
   }
   if (auto moved = platform::rename_and_flush(files, temporary->path(), entry_dir); !moved) {
-    return bare(moved.error());
+    return platform::bare_failure(moved.error());
   }
   (void)temporary->keep();  // now the library entry itself
   return game;

@@ -14,11 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The listing's errors are the system's alone, without the path.
-std::unexpected<AppError> bare(const AppError& error) {
-  return std::unexpected(platform::bare_system_error(error));
-}
-
 // A NUL cannot be part of a file name: every system call would stop at it
 // and reach another folder than the one written.
 bool holds_nul(const fs::path& folder) { return folder.native().find('\0') != std::string::npos; }
@@ -28,7 +23,7 @@ bool holds_nul(const fs::path& folder) { return folder.native().find('\0') != st
 Result<std::optional<MapEntry>> map_entry_from_folder(const fs::path& folder) {
   if (!platform::is_regular_file_not_link(folder / "level.dat")) return std::nullopt;
   auto canonical = platform::canonical_path(folder);
-  if (!canonical) return bare(canonical.error());
+  if (!canonical) return platform::bare_failure(canonical.error());
   return MapEntry{map_id_of(*canonical), map_name_of(folder), std::move(*canonical)};
 }
 
@@ -46,7 +41,7 @@ Result<std::vector<MapEntry>> list_maps(const fs::path& folder, platform::PathRu
         platform::bare_system_error(opened.error()).context(texts::kFolderUnreadable));
   }
   auto listed = opened->entries();
-  if (!listed) return bare(listed.error());
+  if (!listed) return platform::bare_failure(listed.error());
   std::vector<MapEntry> entries;
   for (const platform::FolderEntry& entry : *listed) {
     if (entry.kind != platform::EntryKind::folder) continue;

@@ -19,11 +19,6 @@ namespace {
 
 using platform::EntryKind;
 
-// The copy's system errors are the system's alone, without the path.
-std::unexpected<AppError> bare(const AppError& error) {
-  return std::unexpected(platform::bare_system_error(error));
-}
-
 // The launcher fills the copied folder and may have to delete it, and the
 // game writes in its world: whatever else a folder's mode says, its owner
 // may read, write and enter it.
@@ -41,7 +36,7 @@ std::optional<const char*> refusal_of(EntryKind kind) {
 Status copy_tree(const platform::OpenFolder& source, const platform::OpenFolder& target,
                  bool top_level, const ListedFolderHook& listed) {
   auto entries = source.entries();
-  if (!entries) return bare(entries.error());
+  if (!entries) return platform::bare_failure(entries.error());
   if (listed) listed(source.path());
   for (const platform::FolderEntry& entry : *entries) {
     if (top_level && is_session_lock(entry.name)) continue;
@@ -50,7 +45,7 @@ Status copy_tree(const platform::OpenFolder& source, const platform::OpenFolder&
     }
     if (auto refused = refusal_of(entry.kind)) return fail(*refused);
     auto opened = source.open_entry(entry.name);
-    if (!opened) return bare(opened.error());
+    if (!opened) return platform::bare_failure(opened.error());
     // Changed since the listing, by another program: refused as what it is
     // now, a plain file or folder in the place of the other as a special one.
     if (opened->kind() != entry.kind) {
@@ -58,10 +53,10 @@ Status copy_tree(const platform::OpenFolder& source, const platform::OpenFolder&
     }
     if (entry.kind == EntryKind::folder) {
       auto made = target.make_folder(entry.name, (opened->mode() & kPermissionBits) | kOwnerAll);
-      if (!made) return bare(made.error());
+      if (!made) return platform::bare_failure(made.error());
       TRY(copy_tree(std::move(*opened).into_folder(), *made, false, listed));
     } else if (auto copied = platform::copy_regular_file(*opened, target, entry.name); !copied) {
-      return bare(copied.error());
+      return platform::bare_failure(copied.error());
     }
   }
   return {};
@@ -76,17 +71,17 @@ bool is_session_lock(std::string_view name) {
 Status copy_world_dir(const fs::path& source, const fs::path& target, bool top_level,
                       const ListedFolderHook& listed) {
   if (auto made = platform::system_file_operations().create_folders(target.parent_path()); !made) {
-    return bare(made.error());
+    return platform::bare_failure(made.error());
   }
   auto world = platform::OpenFolder::open(source);
-  if (!world) return bare(world.error());
+  if (!world) return platform::bare_failure(world.error());
   auto mode = world->mode();
-  if (!mode) return bare(mode.error());
+  if (!mode) return platform::bare_failure(mode.error());
   auto parent = platform::OpenFolder::open(target.parent_path());
-  if (!parent) return bare(parent.error());
+  if (!parent) return platform::bare_failure(parent.error());
   auto copy =
       parent->make_folder(target.filename().string(), (*mode & kPermissionBits) | kOwnerAll);
-  if (!copy) return bare(copy.error());
+  if (!copy) return platform::bare_failure(copy.error());
   return copy_tree(*world, *copy, top_level, listed);
 }
 
