@@ -90,9 +90,6 @@ void HttpConnection::on_head(beast::error_code error) {
     stream_.close();
     return;
   }
-  waiting_for_head_ = false;
-  sent_head_ = true;
-  head_mark_ = context_.table->next_mark();
   auto& head = *parser_;
   std::optional<std::uint64_t> declared;
   if (auto length = head.content_length()) declared = *length;
@@ -116,6 +113,16 @@ void HttpConnection::on_head(beast::error_code error) {
     read_early_body(std::move(request));
     return;
   }
+  hand_over(std::move(request));
+}
+
+// Until its request is handed over (its early body read too), a connection
+// keeps counting as one without a complete request: a peer stalling in a
+// small body can then not hold a place that the page's polls need.
+void HttpConnection::hand_over(std::unique_ptr<IncomingRequest> request) {
+  waiting_for_head_ = false;
+  sent_head_ = true;
+  head_mark_ = context_.table->next_mark();
   context_.queue->push(std::move(request));
 }
 
@@ -156,7 +163,7 @@ void HttpConnection::read_early_body(std::unique_ptr<IncomingRequest> request) {
   read_into(std::span<char>(early_body_->data(), early_body_->size()),
             [self = shared_from_this(), pending](Status read) {
               self->early_status_ = std::move(read);
-              self->context_.queue->push(std::move(*pending));
+              self->hand_over(std::move(*pending));
             });
 }
 
@@ -276,8 +283,9 @@ void HttpConnection::on_written(beast::error_code error, bool keep_alive) {
 }
 
 void HttpConnection::close_gracefully() {
-  // Nothing more is served here: the connection may give its place away.
+  // Nothing more is served here: the connection gives its place away first.
   waiting_for_head_ = true;
+  sent_head_ = false;
   beast::error_code ignored;
   stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
   stream_.expires_after(context_.options.io_timeout);

@@ -3,7 +3,6 @@
 // the server's network thread, except `read_body`, `respond` and `abandon`,
 // which the consumer calls and which hand their work over to that thread.
 
-#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
@@ -56,7 +55,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void start();
 
   // Network thread only, for the connection table. A connection waits for a
-  // head from its start and after each answer, until it closes.
+  // complete request (its head and any early body) from its start and after
+  // each answer, and while it closes.
   bool waiting_for_head() const { return waiting_for_head_; }
   // Smaller for a connection that has gone longer without a complete head:
   // one that never sent any comes before every one that did.
@@ -78,6 +78,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // Reads the whole declared body, then hands the request to the consumer
   // with the body or the read's error.
   void read_early_body(std::unique_ptr<IncomingRequest> request);
+  void hand_over(std::unique_ptr<IncomingRequest> request);
   // Fills `target` with the next body bytes: those already buffered, then,
   // after the go-ahead a client expecting 100 Continue waits for, the socket's.
   void read_into(std::span<char> target, BodyDone done);

@@ -325,6 +325,24 @@ TEST(HttpServer, AFullTableGivesWayToANewConnection) {
   EXPECT_TRUE(refused.closed_by_server());
 }
 
+// A connection stalled inside a small body has not sent a whole request: it
+// gives its place away before the page's connection, which has.
+TEST(HttpServer, AConnectionStalledInItsBodyGivesWayBeforeThePage) {
+  SmallTable table;
+  RawConnection busy(table.port());
+  busy.send(request_text("GET", "/hold", {}));
+  table.wait_until_held(1);
+  RawConnection page(table.port());
+  ASSERT_EQ(answer_to(page, "/page-1"), "/page-1");
+  RawConnection stalled(table.port());
+  stalled.send("POST /stalled HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n");
+
+  RawConnection newcomer(table.port());
+  EXPECT_EQ(answer_to(newcomer, "/newcomer"), "/newcomer");
+  EXPECT_TRUE(stalled.closed_by_server());
+  EXPECT_EQ(answer_to(page, "/page-2"), "/page-2");
+}
+
 // A connection that sends no whole head within the head deadline is closed,
 // whether it never sent one or sat idle after its last answer; a body may
 // take longer, as long as each of its reads comes within the read timeout.
