@@ -112,9 +112,9 @@ class OpenedEntry {
   std::filesystem::path path_;
 };
 
-// The entries of the folder at `path` that could be read, for the tests
-// that look for something in a folder: a folder that cannot be opened has
-// none, and an entry that cannot be read is left out.
+// The entries of the folder at `path` that could be read, for callers that
+// pass over what they cannot read: a folder that cannot be opened has none,
+// and an entry that cannot be read is left out.
 std::vector<FolderEntry> readable_folder_entries(const std::filesystem::path& path);
 
 }  // namespace platform
