@@ -64,14 +64,24 @@ Status remove_entries(OpenFolder top, std::vector<FolderEntry> entries) {
     if (level.next == level.entries.size()) {
       if (levels.size() == 1) break;
       const std::filesystem::path above = current->path().parent_path();
-      OpenFolder parent = TRY(current->open_parent(above));
-      if (TRY(parent.identity()) != levels[levels.size() - 2].identity) {
+      // A way back up that fails ends the walk, keeping the first failure.
+      auto parent = current->open_parent(above);
+      if (!parent) {
+        failures.keep(std::move(parent.error()));
+        break;
+      }
+      auto identity = parent->identity();
+      if (!identity) {
+        failures.keep(std::move(identity.error()));
+        break;
+      }
+      if (*identity != levels[levels.size() - 2].identity) {
         failures.keep(file_error(above, std::make_error_code(std::errc::device_or_resource_busy)));
         break;
       }
       const std::string name = std::move(level.name);
       levels.pop_back();
-      current.emplace(std::move(parent));
+      current.emplace(std::move(*parent));
       if (::unlinkat(current->descriptor(), name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
         failures.keep_errno(current->path() / name);
       }
